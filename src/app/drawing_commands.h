@@ -1,0 +1,12 @@
+// The drawing commands of the kroki program: sample, convert, info.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+namespace kroki::app {
+
+// Adds the subcommands to the program. Each runs when it is chosen and
+// throws on failure (the caller turns that into exit code 1).
+void AddDrawingCommands(CLI::App& program);
+
+}  // namespace kroki::app

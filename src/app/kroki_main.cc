@@ -1,0 +1,30 @@
+// The kroki command-line program.
+//
+// Exit codes: 0 success, 2 bad arguments, 1 failure (with one line on
+// stderr).
+#include <exception>
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "app/drawing_commands.h"
+
+int main(int argc, char** argv) {
+  CLI::App program("kroki: cadastral measurement sketches", "kroki");
+  program.require_subcommand(1);
+  kroki::app::AddDrawingCommands(program);
+  try {
+    program.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return program.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return program.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "kroki: " << e.what() << "\n";
+    return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "kroki: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

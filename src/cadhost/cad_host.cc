@@ -1,0 +1,256 @@
+#include "cadhost/cad_host.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+
+#include <pugixml.hpp>
+
+#include "cadhost/files.h"
+#include "host/errors.h"
+
+namespace kroki::cadhost {
+
+using host::HostError;
+using host::HostObject;
+
+namespace {
+
+// A layer of whichever drawing is active when it is called.
+class CadLayer final : public host::HostLayer {
+ public:
+  CadLayer(CadHost& host, int index) : host_(host), index_(index) {}
+
+  int Index() const override { return index_; }
+  std::string Name() const override { return Get().name; }
+  int Colour() const override { return Get().colour; }
+  void SetColour(int colour) override { Mutable().colour = colour; }
+  bool IsOn() const override { return Get().on; }
+  void TurnOn(bool on) override { Mutable().on = on; }
+  bool IsLocked() const override { return Get().locked; }
+  void SetLocked(bool locked) override { Mutable().locked = locked; }
+  std::string PropertiesXml() const override { return Get().properties_xml; }
+  void SetPropertiesXml(const std::string& xml) override {
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed = document.load_string(xml.c_str());
+    if (!parsed) {
+      throw HostError("layer \"" + Get().name + "\": the property document is not well-formed XML (" +
+                      parsed.description() + ")");
+    }
+    Layer& layer = Mutable();
+    layer.properties_xml = xml;
+    // The colour property and the layer's colour are one value.
+    if (pugi::xml_node colour = document.document_element().child("LayerColor")) {
+      layer.colour = colour.text().as_int(layer.colour);
+    }
+  }
+
+ private:
+  const Layer& Get() const { return host_.Active().LayerAt(index_); }
+  Layer& Mutable() { return host_.Active().MutableLayerAt(index_); }
+
+  CadHost& host_;
+  int index_;
+};
+
+// Keeps the snapshot of drawing indices taken at BeginScan and reads each
+// object as it is when visited.
+class CadScanCursor final : public host::ScanCursor {
+ public:
+  CadScanCursor(std::weak_ptr<Document> document, std::vector<int> indices, host::HostEnumSet layers,
+                host::HostEnumSet types)
+      : document_(std::move(document)),
+        indices_(std::move(indices)),
+        layers_(std::move(layers)),
+        types_(std::move(types)) {}
+
+  bool NextObject(HostObject& holder) override {
+    std::shared_ptr<Document> document = document_.lock();
+    if (!document) return false;  // the drawing was closed during the scan
+    while (next_ < indices_.size()) {
+      const int index = indices_[next_++];
+      if (!document->Exists(index)) continue;
+      const HostObject& object = document->Get(index);
+      if (!layers_.Matches(object.LayerIndex()) || !types_.Matches(object.TypeCode())) continue;
+      holder = object;
+      current_ = index;
+      return true;
+    }
+    current_ = -1;
+    return false;
+  }
+
+  int CurrentIndex() const override { return current_; }
+
+ private:
+  std::weak_ptr<Document> document_;
+  std::vector<int> indices_;
+  std::size_t next_ = 0;
+  int current_ = -1;
+  host::HostEnumSet layers_;
+  host::HostEnumSet types_;
+};
+
+}  // namespace
+
+class CadLayers final : public host::HostLayers {
+ public:
+  explicit CadLayers(CadHost& host) : host_(host) {}
+
+  int LayerCount() const override { return host_.Active().LayerSlots(); }
+  bool Exists(int index) const override { return host_.HasActive() && host_.Active().LayerExists(index); }
+  host::HostLayer& LayerAt(int index) override {
+    host_.Active().LayerAt(index);  // throws for an empty index
+    auto& slot = handles_[index];
+    if (!slot) slot = std::make_unique<CadLayer>(host_, index);
+    return *slot;
+  }
+  int IndexOf(const std::string& name) const override { return host_.Active().IndexOfLayer(name); }
+  int AddLayer(const std::string& name, int colour) override { return host_.Active().AddLayer(name, colour); }
+  void DeleteLayer(int index, bool) override { host_.Active().DeleteLayer(index); }
+
+ private:
+  CadHost& host_;
+  std::unordered_map<int, std::unique_ptr<CadLayer>> handles_;
+};
+
+CadHost::CadHost() : layers_(std::make_unique<CadLayers>(*this)) {}
+
+CadHost::~CadHost() = default;
+
+template <typename F>
+void CadHost::Notify(F&& f) {
+  // A copy, so that a listener may unsubscribe while being told.
+  const std::vector<host::ViewListener*> listeners = listeners_;
+  for (host::ViewListener* listener : listeners) f(*listener);
+}
+
+Document& CadHost::NewDocument() { return AdoptDocument(std::make_unique<Document>()); }
+
+Document& CadHost::AdoptDocument(std::unique_ptr<Document> document) {
+  documents_.push_back(std::shared_ptr<Document>(std::move(document)));
+  Notify([](host::ViewListener& l) { l.OnActiveDrawingChanged(); });
+  return *documents_.back();
+}
+
+Document& CadHost::Active() {
+  if (documents_.empty()) throw HostError("no drawing is open");
+  return *documents_.back();
+}
+
+const Document& CadHost::Active() const {
+  if (documents_.empty()) throw HostError("no drawing is open");
+  return *documents_.back();
+}
+
+host::HostLayers& CadHost::Layers() { return *layers_; }
+
+host::HostScan CadHost::BeginScan(const std::optional<host::HostWorldType>& window, const host::HostEnumSet& layers,
+                                  const host::HostEnumSet& types) {
+  Active();  // throws when nothing is open
+  const std::shared_ptr<Document>& document = documents_.back();
+  std::vector<int> indices = window ? document->Query(*window) : document->AllIndices();
+  return host::HostScan(std::make_unique<CadScanCursor>(document, std::move(indices), layers, types));
+}
+
+HostObject CadHost::ReadObject(int index) const { return Active().Get(index); }
+
+void CadHost::ReplaceObject(int index, const HostObject& object) { Active().Replace(index, object); }
+
+void CadHost::DeleteObject(int index) { Active().Delete(index); }
+
+int CadHost::AddObject(const HostObject& object) { return Active().Add(object); }
+
+void CadHost::HighlightObject(int index, int mode) {
+  Active().Get(index);  // throws for an empty index
+  Notify([&](host::ViewListener& l) { l.OnHighlight(index, mode); });
+}
+
+void CadHost::ZoomWindow(const host::HostWorldType& window, int) {
+  Notify([&](host::ViewListener& l) { l.OnZoom(window); });
+}
+
+void CadHost::Redraw() {
+  Notify([](host::ViewListener& l) { l.OnRedraw(); });
+}
+
+void CadHost::Regen() {
+  Notify([](host::ViewListener& l) { l.OnRegen(); });
+}
+
+void CadHost::ProgressBegin(const std::string& caption, int total) {
+  Notify([&](host::ViewListener& l) { l.OnProgressBegin(caption, total); });
+}
+
+void CadHost::ProgressStep(int done) {
+  Notify([&](host::ViewListener& l) { l.OnProgressStep(done); });
+}
+
+void CadHost::ProgressEnd() {
+  Notify([](host::ViewListener& l) { l.OnProgressEnd(); });
+}
+
+void CadHost::Subscribe(host::ViewListener* listener) {
+  if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) {
+    listeners_.push_back(listener);
+  }
+}
+
+void CadHost::Unsubscribe(host::ViewListener* listener) {
+  listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+
+void CadHost::OpenDrawing(const std::string& path, int, int) {
+  std::unique_ptr<Document> document = ReadDrawing(path);
+  document->SetPath(std::filesystem::absolute(path).string());
+  AdoptDocument(std::move(document));
+}
+
+void CadHost::OpenTemplate(const std::string& path, int) {
+  std::unique_ptr<Document> document = ReadDrawing(path);
+  document->SetPath("");  // an untitled copy: saving needs a name
+  AdoptDocument(std::move(document));
+}
+
+void CadHost::SaveDrawingAs(const std::string& path) {
+  Document& document = Active();
+  WriteDrawing(document, path);
+  if (FileExtension(path) == ".ncz") document.SetPath(std::filesystem::absolute(path).string());
+}
+
+host::HostWorldType CadHost::DrawingExtent() const { return Active().Extent(); }
+
+void CadHost::RunCommand(const std::string& command) {
+  std::string normal;
+  for (char c : command) normal += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  while (!normal.empty() && std::isspace(static_cast<unsigned char>(normal.back()))) normal.pop_back();
+  while (!normal.empty() && std::isspace(static_cast<unsigned char>(normal.front()))) normal.erase(0, 1);
+  if (normal == "CLOSE ACTIVEPROJECT") {
+    Active();  // throws when nothing is open
+    documents_.pop_back();
+    Notify([](host::ViewListener& l) { l.OnActiveDrawingChanged(); });
+    return;
+  }
+  if (normal == "REGEN") {
+    Regen();
+    return;
+  }
+  throw HostError("unknown host command \"" + command + "\"");
+}
+
+std::string CadHost::GetSystemValue(int code) const {
+  if (code != 34) throw HostError("unknown system value " + std::to_string(code));
+  const std::string& path = Active().Path();
+  if (path.empty()) return "";
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+void CadHost::SetCurrentLayer(int layer) { Active().SetCurrentLayer(layer); }
+
+int CadHost::CurrentLayer() const { return Active().CurrentLayer(); }
+
+}  // namespace kroki::cadhost

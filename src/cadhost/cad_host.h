@@ -1,0 +1,69 @@
+// CadHost: the embedded CAD host, implementing the host contract.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cadhost/document.h"
+#include "host/host_app.h"
+
+namespace kroki::cadhost {
+
+class CadLayers;
+
+// Holds the open documents (the last one opened is active) and serves the
+// host contract on the active one.
+class CadHost final : public host::HostApp {
+ public:
+  CadHost();
+  ~CadHost() override;
+
+  // Opens a new untitled, empty document and makes it active.
+  Document& NewDocument();
+  // Takes a document made elsewhere (a reader) and makes it active.
+  Document& AdoptDocument(std::unique_ptr<Document> document);
+  bool HasActive() const { return !documents_.empty(); }
+  // Throws HostError when no drawing is open.
+  Document& Active();
+  const Document& Active() const;
+  int DocumentCount() const { return static_cast<int>(documents_.size()); }
+
+  host::HostLayers& Layers() override;
+
+  host::HostScan BeginScan(const std::optional<host::HostWorldType>& window, const host::HostEnumSet& layers,
+                           const host::HostEnumSet& types) override;
+  host::HostObject ReadObject(int index) const override;
+  void ReplaceObject(int index, const host::HostObject& object) override;
+  void DeleteObject(int index) override;
+  int AddObject(const host::HostObject& object) override;
+
+  void HighlightObject(int index, int mode) override;
+  void ZoomWindow(const host::HostWorldType& window, int mode = -1) override;
+  void Redraw() override;
+  void Regen() override;
+  void ProgressBegin(const std::string& caption, int total) override;
+  void ProgressStep(int done) override;
+  void ProgressEnd() override;
+  void Subscribe(host::ViewListener* listener) override;
+  void Unsubscribe(host::ViewListener* listener) override;
+
+  void OpenDrawing(const std::string& path, int mode = 1, int view = -1) override;
+  void OpenTemplate(const std::string& path, int mode = 1) override;
+  void SaveDrawingAs(const std::string& path) override;
+  host::HostWorldType DrawingExtent() const override;
+  void RunCommand(const std::string& command) override;
+  std::string GetSystemValue(int code) const override;
+  void SetCurrentLayer(int layer) override;
+  int CurrentLayer() const override;
+
+ private:
+  template <typename F>
+  void Notify(F&& f);
+
+  std::vector<std::shared_ptr<Document>> documents_;  // back() is active
+  std::unique_ptr<CadLayers> layers_;
+  std::vector<host::ViewListener*> listeners_;
+};
+
+}  // namespace kroki::cadhost

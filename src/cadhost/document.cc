@@ -1,0 +1,259 @@
+#include "cadhost/document.h"
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/index/rtree.hpp>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "host/errors.h"
+
+namespace kroki::cadhost {
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+
+using host::HostError;
+using host::HostObject;
+using host::HostWorldType;
+
+std::string DefaultLayerPropertiesXml(int colour) {
+  return "<LayerProperties><LayerColor>" + std::to_string(colour) +
+         "</LayerColor><LayerLineConstW>0</LayerLineConstW><LayerLineFix>0</LayerLineFix></LayerProperties>";
+}
+
+// R-tree over the objects' extents (X, Y as stored).
+class Document::SpatialIndex {
+ public:
+  using Point = bg::model::point<double, 2, bg::cs::cartesian>;
+  using Box = bg::model::box<Point>;
+  using Value = std::pair<Box, int>;
+  using Tree = bgi::rtree<Value, bgi::rstar<16>>;
+
+  static Box ToBox(const HostWorldType& w) {
+    return Box(Point(w.LowerCorner().X(), w.LowerCorner().Y()), Point(w.UpperCorner().X(), w.UpperCorner().Y()));
+  }
+
+  explicit SpatialIndex(std::vector<Value> values) : tree_(values.begin(), values.end()) {}
+
+  void Insert(const HostWorldType& w, int index) {
+    if (!w.IsNull()) tree_.insert(Value(ToBox(w), index));
+  }
+  void Remove(const HostWorldType& w, int index) {
+    if (!w.IsNull()) tree_.remove(Value(ToBox(w), index));
+  }
+  void Query(const HostWorldType& window, std::vector<int>& out) const {
+    const Box box = ToBox(window);
+    for (auto it = tree_.qbegin(bgi::intersects(box)); it != tree_.qend(); ++it) out.push_back(it->second);
+  }
+
+ private:
+  Tree tree_;
+};
+
+Document::Document() : objects_(1), extents_(1) {
+  Layer zero;
+  zero.name = "0";
+  zero.colour = 7;
+  zero.properties_xml = DefaultLayerPropertiesXml(zero.colour);
+  layers_.emplace_back(std::move(zero));
+}
+
+Document::~Document() = default;
+
+bool Document::LayerExists(int index) const {
+  return index >= 0 && index < LayerSlots() && layers_[static_cast<std::size_t>(index)].has_value();
+}
+
+const Layer& Document::LayerAt(int index) const {
+  if (!LayerExists(index)) throw HostError("no layer at index " + std::to_string(index));
+  return *layers_[static_cast<std::size_t>(index)];
+}
+
+Layer& Document::MutableLayerAt(int index) {
+  if (!LayerExists(index)) throw HostError("no layer at index " + std::to_string(index));
+  ++revision_;
+  return *layers_[static_cast<std::size_t>(index)];
+}
+
+int Document::IndexOfLayer(const std::string& name) const {
+  for (std::size_t i = 0; i < layers_.size(); ++i) {
+    if (layers_[i] && layers_[i]->name == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int Document::AddLayer(const std::string& name, int colour) {
+  if (name.empty()) throw HostError("a layer needs a name");
+  if (int existing = IndexOfLayer(name); existing >= 0) return existing;
+  Layer layer;
+  layer.name = name;
+  layer.colour = colour;
+  layer.properties_xml = DefaultLayerPropertiesXml(colour);
+  layers_.emplace_back(std::move(layer));
+  ++revision_;
+  return LayerSlots() - 1;
+}
+
+void Document::DeleteLayer(int index) {
+  if (index == 0) throw HostError("layer 0 cannot be deleted");
+  if (!LayerExists(index)) throw HostError("no layer at index " + std::to_string(index) + " to delete");
+  for (int i : AllIndices()) {
+    if (objects_[static_cast<std::size_t>(i)]->LayerIndex() == index) Delete(i);
+  }
+  layers_[static_cast<std::size_t>(index)].reset();
+  if (current_layer_ == index) current_layer_ = 0;
+  ++revision_;
+}
+
+void Document::PutLayer(int index, Layer layer) {
+  if (index < 0) throw HostError("bad layer index " + std::to_string(index));
+  if (index < LayerSlots() && layers_[static_cast<std::size_t>(index)]) {
+    if (index == 0) {
+      // Layer 0 is always there; a file may restate its attributes.
+      if (layer.name != "0") throw HostError("layer 0 must be named \"0\", not \"" + layer.name + "\"");
+      layers_[0] = std::move(layer);
+      return;
+    }
+    throw HostError("layer index " + std::to_string(index) + " is taken");
+  }
+  if (layer.name.empty()) throw HostError("a layer needs a name");
+  if (IndexOfLayer(layer.name) >= 0) throw HostError("layer \"" + layer.name + "\" exists twice");
+  if (index >= LayerSlots()) layers_.resize(static_cast<std::size_t>(index) + 1);
+  layers_[static_cast<std::size_t>(index)] = std::move(layer);
+  ++revision_;
+}
+
+void Document::ReserveLayerSlots(int slots) {
+  if (slots > LayerSlots()) layers_.resize(static_cast<std::size_t>(slots));
+}
+
+std::vector<int> Document::LayerIndices() const {
+  std::vector<int> indices;
+  for (std::size_t i = 0; i < layers_.size(); ++i) {
+    if (layers_[i]) indices.push_back(static_cast<int>(i));
+  }
+  return indices;
+}
+
+void Document::CheckObject(const HostObject& object) const {
+  if (!host::IsKnownTypeCode(object.TypeCode())) {
+    throw HostError("unknown object type code " + std::to_string(object.TypeCode()));
+  }
+  if (!LayerExists(object.LayerIndex())) {
+    throw HostError("no layer at index " + std::to_string(object.LayerIndex()) + " for the object");
+  }
+}
+
+int Document::Add(const HostObject& object) {
+  CheckObject(object);
+  const int index = NextIndex();
+  objects_.emplace_back(object);
+  extents_.push_back(object.Extent());
+  ++count_;
+  ++revision_;
+  if (index_) index_->Insert(extents_.back(), index);
+  return index;
+}
+
+void Document::PutObject(int index, HostObject object) {
+  CheckObject(object);
+  if (index < NextIndex()) {
+    throw HostError("drawing index " + std::to_string(index) + " is taken or below an index given before");
+  }
+  objects_.resize(static_cast<std::size_t>(index));
+  extents_.resize(static_cast<std::size_t>(index));
+  extents_.push_back(object.Extent());
+  objects_.emplace_back(std::move(object));
+  ++count_;
+  ++revision_;
+  if (index_) index_->Insert(extents_.back(), index);
+}
+
+void Document::ReserveIndicesBelow(int next) {
+  if (next > NextIndex()) {
+    objects_.resize(static_cast<std::size_t>(next));
+    extents_.resize(static_cast<std::size_t>(next));
+  }
+}
+
+bool Document::Exists(int index) const {
+  return index > 0 && index < NextIndex() && objects_[static_cast<std::size_t>(index)].has_value();
+}
+
+const HostObject& Document::Get(int index) const {
+  if (!Exists(index)) throw HostError("no object at drawing index " + std::to_string(index));
+  return *objects_[static_cast<std::size_t>(index)];
+}
+
+void Document::Replace(int index, const HostObject& object) {
+  if (!Exists(index)) throw HostError("no object at drawing index " + std::to_string(index) + " to replace");
+  CheckObject(object);
+  const auto slot = static_cast<std::size_t>(index);
+  if (index_) index_->Remove(extents_[slot], index);
+  objects_[slot] = object;
+  extents_[slot] = object.Extent();
+  if (index_) index_->Insert(extents_[slot], index);
+  ++revision_;
+}
+
+void Document::Delete(int index) {
+  if (!Exists(index)) throw HostError("no object at drawing index " + std::to_string(index) + " to delete");
+  const auto slot = static_cast<std::size_t>(index);
+  if (index_) index_->Remove(extents_[slot], index);
+  objects_[slot].reset();
+  extents_[slot] = HostWorldType();
+  --count_;
+  ++revision_;
+}
+
+void Document::ForEach(const std::function<void(int, const HostObject&)>& visit) const {
+  for (std::size_t i = 1; i < objects_.size(); ++i) {
+    if (objects_[i]) visit(static_cast<int>(i), *objects_[i]);
+  }
+}
+
+void Document::EnsureIndex() const {
+  if (index_) return;
+  std::vector<SpatialIndex::Value> values;
+  values.reserve(count_);
+  for (std::size_t i = 1; i < objects_.size(); ++i) {
+    if (objects_[i] && !extents_[i].IsNull()) values.emplace_back(SpatialIndex::ToBox(extents_[i]), static_cast<int>(i));
+  }
+  // The packing constructor builds a balanced tree in one pass.
+  index_ = std::make_unique<SpatialIndex>(std::move(values));
+}
+
+std::vector<int> Document::Query(const HostWorldType& window) const {
+  std::vector<int> found;
+  if (window.IsNull()) return found;
+  EnsureIndex();
+  index_->Query(window, found);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::vector<int> Document::AllIndices() const {
+  std::vector<int> indices;
+  indices.reserve(count_);
+  for (std::size_t i = 1; i < objects_.size(); ++i) {
+    if (objects_[i]) indices.push_back(static_cast<int>(i));
+  }
+  return indices;
+}
+
+HostWorldType Document::Extent() const {
+  HostWorldType box;
+  for (std::size_t i = 1; i < objects_.size(); ++i) {
+    if (objects_[i]) box.Include(extents_[i]);
+  }
+  return box;
+}
+
+void Document::SetCurrentLayer(int layer) {
+  if (!LayerExists(layer)) throw HostError("no layer at index " + std::to_string(layer) + " to make current");
+  current_layer_ = layer;
+}
+
+}  // namespace kroki::cadhost

@@ -1,0 +1,112 @@
+// Document: one drawing held by the embedded host.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/object.h"
+#include "host/world_type.h"
+
+namespace kroki::cadhost {
+
+// A layer of a document. properties_xml is the layer's property document
+// (see host::HostLayer).
+struct Layer {
+  std::string name;
+  int colour = 7;
+  bool on = true;
+  bool locked = false;
+  std::string properties_xml;
+
+  friend bool operator==(const Layer&, const Layer&) = default;
+};
+
+// The property document of a new layer of the given colour.
+std::string DefaultLayerPropertiesXml(int colour);
+
+// Layers and objects of one drawing, with a spatial index over the objects'
+// extents. Drawing indices start at 1, grow by one per added object and are
+// never reused; layer indices start at 0 (layer "0", always there) and are
+// never reused either. Calls with an empty index throw host::HostError
+// naming it.
+class Document {
+ public:
+  Document();
+  ~Document();
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  // --- Layers ---
+  int LayerSlots() const { return static_cast<int>(layers_.size()); }
+  bool LayerExists(int index) const;
+  const Layer& LayerAt(int index) const;
+  Layer& MutableLayerAt(int index);
+  int IndexOfLayer(const std::string& name) const;
+  // Adds a layer, or returns the index of the existing one of that name.
+  int AddLayer(const std::string& name, int colour);
+  // Removes a layer and all its objects; layer 0 cannot be removed.
+  void DeleteLayer(int index);
+  // For file readers: puts a layer at a given index (slots in between stay
+  // empty). Throws when the index or the name is already taken.
+  void PutLayer(int index, Layer layer);
+  // For file readers: keeps layer indices below slots unused after an open
+  // (indices of layers deleted before a save are not given again).
+  void ReserveLayerSlots(int slots);
+  // Indices of the existing layers, ascending.
+  std::vector<int> LayerIndices() const;
+
+  // --- Objects ---
+  // Checks the layer and type; returns the new drawing index.
+  int Add(const host::HostObject& object);
+  // For file readers: puts an object at a given drawing index, which must
+  // be empty and not below an index given before.
+  void PutObject(int index, host::HostObject object);
+  bool Exists(int index) const;
+  const host::HostObject& Get(int index) const;
+  void Replace(int index, const host::HostObject& object);
+  void Delete(int index);
+  std::size_t ObjectCount() const { return count_; }
+  // The index the next Add will give.
+  int NextIndex() const { return static_cast<int>(objects_.size()); }
+  // For file readers: makes the next index at least next (indices of
+  // objects deleted before a save stay unused after an open).
+  void ReserveIndicesBelow(int next);
+  // Visits the objects in ascending drawing index.
+  void ForEach(const std::function<void(int, const host::HostObject&)>& visit) const;
+  // Drawing indices, ascending, of the objects whose extent touches window.
+  std::vector<int> Query(const host::HostWorldType& window) const;
+  // Drawing indices of all objects, ascending.
+  std::vector<int> AllIndices() const;
+  // The box of all objects (null when there are none).
+  host::HostWorldType Extent() const;
+
+  // --- Document state ---
+  // The file the document was read from or last saved to ("" when untitled).
+  const std::string& Path() const { return path_; }
+  void SetPath(std::string path) { path_ = std::move(path); }
+  int CurrentLayer() const { return current_layer_; }
+  void SetCurrentLayer(int layer);
+  // Bumped by every change; lets views and callers see that it changed.
+  std::uint64_t Revision() const { return revision_; }
+
+ private:
+  class SpatialIndex;
+  void CheckObject(const host::HostObject& object) const;
+  void EnsureIndex() const;
+
+  std::vector<std::optional<Layer>> layers_;
+  std::vector<std::optional<host::HostObject>> objects_;  // slot 0 unused
+  std::vector<host::HostWorldType> extents_;               // parallel to objects_
+  std::size_t count_ = 0;
+  std::string path_;
+  int current_layer_ = 0;
+  std::uint64_t revision_ = 0;
+  mutable std::unique_ptr<SpatialIndex> index_;  // built on first query
+};
+
+}  // namespace kroki::cadhost

@@ -1,0 +1,23 @@
+// Reading and writing drawing files by their extension.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "cadhost/document.h"
+
+namespace kroki::cadhost {
+
+// Lower-case extension with the dot (".ncz", ".dxf"), "" when none.
+std::string FileExtension(const std::string& path);
+
+// Reads a .ncz or .dxf drawing. Throws host::FileError naming the file
+// (and for DXF the line) when it is missing, damaged or of an unknown kind;
+// nothing partial is returned.
+std::unique_ptr<Document> ReadDrawing(const std::string& path);
+
+// Writes a .ncz or .dxf drawing atomically: into a temporary file beside
+// the target, then renamed over it. On failure the target stays as it was.
+void WriteDrawing(const Document& document, const std::string& path);
+
+}  // namespace kroki::cadhost

@@ -1,0 +1,384 @@
+#include "cadhost/ncz.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/errors.h"
+
+namespace kroki::cadhost {
+
+using host::FileError;
+using host::HostComplexPoly;
+using host::HostCoord;
+using host::HostObject;
+using host::HostPolyline;
+
+namespace {
+
+// "KROK" as the SQLite application id of our drawings.
+constexpr int kApplicationId = 0x4B524F4B;
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE layers (
+  idx INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, colour INTEGER NOT NULL,
+  is_on INTEGER NOT NULL, locked INTEGER NOT NULL, properties TEXT NOT NULL);
+CREATE TABLE objects (
+  idx INTEGER PRIMARY KEY, type INTEGER NOT NULL, layer INTEGER NOT NULL,
+  name TEXT, tag TEXT, giskey TEXT, colour INTEGER, line_type INTEGER, line_width REAL, line_scale REAL,
+  registered_area REAL, x1 REAL, y1 REAL, z1 REAL, x2 REAL, y2 REAL, z2 REAL, point_code TEXT,
+  text TEXT, height REAL, angle REAL, justification TEXT, text_attribute INTEGER, text_flag INTEGER,
+  radius REAL, symbol_no INTEGER, symbol_flag INTEGER, symbol_size REAL, geometry BLOB);
+CREATE TABLE drawing (key TEXT PRIMARY KEY, value);
+)sql";
+
+constexpr const char* kInsertObject =
+    "INSERT INTO objects VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+
+struct DbCloser {
+  void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+struct StatementFinalizer {
+  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Db = std::unique_ptr<sqlite3, DbCloser>;
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+[[noreturn]] void Fail(const std::string& path, const std::string& what, sqlite3* db) {
+  std::string message = path + ": " + what;
+  if (db) message += std::string(" (") + sqlite3_errmsg(db) + ")";
+  throw FileError(message);
+}
+
+void Exec(sqlite3* db, const std::string& path, const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    std::string text = error ? error : "unknown error";
+    sqlite3_free(error);
+    throw FileError(path + ": " + text);
+  }
+}
+
+Statement Prepare(sqlite3* db, const std::string& path, const char* sql) {
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) Fail(path, "cannot read the drawing", db);
+  return Statement(statement);
+}
+
+int PragmaInt(sqlite3* db, const std::string& path, const char* sql) {
+  Statement statement = Prepare(db, path, sql);
+  if (sqlite3_step(statement.get()) != SQLITE_ROW) Fail(path, "cannot read the drawing", db);
+  return sqlite3_column_int(statement.get(), 0);
+}
+
+// Geometry blob: int32 outer count, int32 hole count, then per ring an
+// int32 flags (1 = closed) and an int32 vertex count followed by x, y, z
+// doubles; all little-endian as the machines we run on.
+void PutInt(std::vector<unsigned char>& out, std::int32_t v) {
+  const auto* p = reinterpret_cast<const unsigned char*>(&v);
+  out.insert(out.end(), p, p + sizeof v);
+}
+
+void PutDouble(std::vector<unsigned char>& out, double v) {
+  const auto* p = reinterpret_cast<const unsigned char*>(&v);
+  out.insert(out.end(), p, p + sizeof v);
+}
+
+void PutRing(std::vector<unsigned char>& out, const HostPolyline& ring) {
+  PutInt(out, ring.IsClosed() ? 1 : 0);
+  PutInt(out, ring.VertexCount());
+  for (const HostCoord& v : ring.Vertices()) {
+    PutDouble(out, v.X());
+    PutDouble(out, v.Y());
+    PutDouble(out, v.Z());
+  }
+}
+
+std::vector<unsigned char> EncodeGeometry(const HostComplexPoly& geometry) {
+  std::vector<unsigned char> out;
+  PutInt(out, static_cast<std::int32_t>(geometry.OuterRings().size()));
+  PutInt(out, static_cast<std::int32_t>(geometry.Holes().size()));
+  for (const HostPolyline& ring : geometry.OuterRings()) PutRing(out, ring);
+  for (const HostPolyline& ring : geometry.Holes()) PutRing(out, ring);
+  return out;
+}
+
+class BlobReader {
+ public:
+  BlobReader(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}
+  bool Int(std::int32_t& v) { return Take(&v, sizeof v); }
+  bool Double(double& v) { return Take(&v, sizeof v); }
+  bool AtEnd() const { return pos_ == size_; }
+
+ private:
+  bool Take(void* v, std::size_t n) {
+    if (size_ - pos_ < n) return false;
+    std::memcpy(v, data_ + pos_, n);
+    pos_ += n;
+    return true;
+  }
+  const unsigned char* data_;
+  std::size_t size_;
+  std::size_t pos_ = 0;
+};
+
+bool ReadRing(BlobReader& reader, HostPolyline& ring) {
+  std::int32_t flags = 0;
+  std::int32_t count = 0;
+  if (!reader.Int(flags) || !reader.Int(count) || count < 0) return false;
+  std::vector<HostCoord> vertices;
+  vertices.reserve(static_cast<std::size_t>(count));
+  for (std::int32_t i = 0; i < count; ++i) {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    if (!reader.Double(x) || !reader.Double(y) || !reader.Double(z)) return false;
+    vertices.emplace_back(x, y, z);
+  }
+  ring = HostPolyline(std::move(vertices), (flags & 1) != 0);
+  return true;
+}
+
+bool DecodeGeometry(const void* blob, int bytes, HostComplexPoly& geometry) {
+  if (bytes <= 0) return true;
+  BlobReader reader(static_cast<const unsigned char*>(blob), static_cast<std::size_t>(bytes));
+  std::int32_t outer = 0;
+  std::int32_t holes = 0;
+  if (!reader.Int(outer) || !reader.Int(holes) || outer < 0 || holes < 0) return false;
+  std::vector<HostPolyline> outer_rings(static_cast<std::size_t>(outer));
+  std::vector<HostPolyline> hole_rings(static_cast<std::size_t>(holes));
+  for (HostPolyline& ring : outer_rings) {
+    if (!ReadRing(reader, ring)) return false;
+  }
+  for (HostPolyline& ring : hole_rings) {
+    if (!ReadRing(reader, ring)) return false;
+  }
+  if (!reader.AtEnd()) return false;
+  geometry = HostComplexPoly(std::move(outer_rings), std::move(hole_rings));
+  return true;
+}
+
+std::string ColumnText(sqlite3_stmt* s, int column) {
+  const unsigned char* text = sqlite3_column_text(s, column);
+  return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+void BindText(sqlite3_stmt* s, int column, const std::string& text) {
+  if (text.empty()) {
+    sqlite3_bind_null(s, column);
+  } else {
+    sqlite3_bind_text(s, column, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+  }
+}
+
+void BindDouble(sqlite3_stmt* s, int column, double value) {
+  if (value == 0.0) {
+    sqlite3_bind_null(s, column);  // most attributes are 0: keep the file small
+  } else {
+    sqlite3_bind_double(s, column, value);
+  }
+}
+
+void BindInt(sqlite3_stmt* s, int column, int value) {
+  if (value == 0) {
+    sqlite3_bind_null(s, column);
+  } else {
+    sqlite3_bind_int(s, column, value);
+  }
+}
+
+bool LooksLikeSqlite(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char header[16] = {};
+  in.read(header, sizeof header);
+  return in.gcount() == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0;
+}
+
+}  // namespace
+
+void WriteNcz(const Document& document, const std::string& path) {
+  std::remove(path.c_str());
+  sqlite3* raw = nullptr;
+  const int opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  Db db(raw);
+  if (opened != SQLITE_OK) Fail(path, "cannot create the drawing file", db.get());
+  // The file is written whole into a temporary name and renamed by the
+  // caller, so no journal is needed.
+  Exec(db.get(), path, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA page_size=8192;");
+  Exec(db.get(), path, ("PRAGMA application_id=" + std::to_string(kApplicationId) + ";").c_str());
+  Exec(db.get(), path, ("PRAGMA user_version=" + std::to_string(kNczVersion) + ";").c_str());
+  Exec(db.get(), path, "BEGIN");
+  Exec(db.get(), path, kSchema);
+
+  Statement layer = Prepare(db.get(), path, "INSERT INTO layers VALUES (?,?,?,?,?,?)");
+  for (int index : document.LayerIndices()) {
+    const Layer& l = document.LayerAt(index);
+    sqlite3_bind_int(layer.get(), 1, index);
+    sqlite3_bind_text(layer.get(), 2, l.name.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_int(layer.get(), 3, l.colour);
+    sqlite3_bind_int(layer.get(), 4, l.on ? 1 : 0);
+    sqlite3_bind_int(layer.get(), 5, l.locked ? 1 : 0);
+    sqlite3_bind_text(layer.get(), 6, l.properties_xml.c_str(), -1, SQLITE_STATIC);
+    if (sqlite3_step(layer.get()) != SQLITE_DONE) Fail(path, "cannot write layer \"" + l.name + "\"", db.get());
+    sqlite3_reset(layer.get());
+  }
+
+  Statement object = Prepare(db.get(), path, kInsertObject);
+  sqlite3_stmt* s = object.get();
+  std::vector<unsigned char> blob;
+  bool failed = false;
+  int failed_index = 0;
+  document.ForEach([&](int index, const HostObject& o) {
+    if (failed) return;
+    sqlite3_bind_int(s, 1, index);
+    sqlite3_bind_int(s, 2, o.TypeCode());
+    sqlite3_bind_int(s, 3, o.LayerIndex());
+    BindText(s, 4, o.Name());
+    BindText(s, 5, o.Tag());
+    BindText(s, 6, o.GisKey());
+    BindInt(s, 7, o.Colour());
+    BindInt(s, 8, o.LineType());
+    BindDouble(s, 9, o.LineWidth());
+    BindDouble(s, 10, o.LineScale());
+    BindDouble(s, 11, o.RegisteredArea());
+    sqlite3_bind_double(s, 12, o.Point1().X());
+    sqlite3_bind_double(s, 13, o.Point1().Y());
+    BindDouble(s, 14, o.Point1().Z());
+    BindDouble(s, 15, o.Point2().X());
+    BindDouble(s, 16, o.Point2().Y());
+    BindDouble(s, 17, o.Point2().Z());
+    BindText(s, 18, o.PointCode());
+    BindText(s, 19, o.TextValue());
+    BindDouble(s, 20, o.TextHeight());
+    BindDouble(s, 21, o.TextAngle());
+    sqlite3_bind_text(s, 22, o.Justification().data(), static_cast<int>(o.Justification().size()), SQLITE_STATIC);
+    BindInt(s, 23, o.TextAttribute());
+    BindInt(s, 24, o.TextFlag());
+    BindDouble(s, 25, o.Radius());
+    BindInt(s, 26, o.SymbolNo());
+    BindInt(s, 27, o.SymbolFlag());
+    BindDouble(s, 28, o.SymbolSize());
+    if (o.ComplexPolygon().OuterRings().empty() && o.ComplexPolygon().Holes().empty()) {
+      sqlite3_bind_null(s, 29);
+    } else {
+      blob = EncodeGeometry(o.ComplexPolygon());
+      sqlite3_bind_blob(s, 29, blob.data(), static_cast<int>(blob.size()), SQLITE_STATIC);
+    }
+    if (sqlite3_step(s) != SQLITE_DONE) {
+      failed = true;
+      failed_index = index;
+    }
+    sqlite3_reset(s);
+  });
+  if (failed) Fail(path, "cannot write object " + std::to_string(failed_index), db.get());
+
+  Statement meta = Prepare(db.get(), path, "INSERT INTO drawing VALUES (?, ?)");
+  const auto put_meta = [&](const char* key, int value) {
+    sqlite3_bind_text(meta.get(), 1, key, -1, SQLITE_STATIC);
+    sqlite3_bind_int(meta.get(), 2, value);
+    if (sqlite3_step(meta.get()) != SQLITE_DONE) Fail(path, "cannot write the drawing record", db.get());
+    sqlite3_reset(meta.get());
+  };
+  put_meta("next_index", document.NextIndex());
+  put_meta("current_layer", document.CurrentLayer());
+  put_meta("layer_slots", document.LayerSlots());
+  Exec(db.get(), path, "COMMIT");
+}
+
+std::unique_ptr<Document> ReadNcz(const std::string& path) {
+  if (!LooksLikeSqlite(path)) throw FileError(path + ": not a kroki drawing (.ncz): the file is not an SQLite file");
+  sqlite3* raw = nullptr;
+  const int opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+  Db db(raw);
+  if (opened != SQLITE_OK) Fail(path, "cannot open the drawing", db.get());
+  if (PragmaInt(db.get(), path, "PRAGMA application_id") != kApplicationId) {
+    throw FileError(path + ": not a kroki drawing (.ncz): the file belongs to another program");
+  }
+  const int version = PragmaInt(db.get(), path, "PRAGMA user_version");
+  if (version > kNczVersion) {
+    throw FileError(path + ": the drawing was written by a newer version of kroki (file version " +
+                    std::to_string(version) + ", this program reads up to " + std::to_string(kNczVersion) + ")");
+  }
+  if (version < 1) throw FileError(path + ": the drawing has no valid file version");
+
+  auto document = std::make_unique<Document>();
+  Exec(db.get(), path, "BEGIN");
+  Statement layers =
+      Prepare(db.get(), path, "SELECT idx, name, colour, is_on, locked, properties FROM layers ORDER BY idx");
+  int step = SQLITE_ROW;
+  while ((step = sqlite3_step(layers.get())) == SQLITE_ROW) {
+    Layer layer;
+    const int index = sqlite3_column_int(layers.get(), 0);
+    layer.name = ColumnText(layers.get(), 1);
+    layer.colour = sqlite3_column_int(layers.get(), 2);
+    layer.on = sqlite3_column_int(layers.get(), 3) != 0;
+    layer.locked = sqlite3_column_int(layers.get(), 4) != 0;
+    layer.properties_xml = ColumnText(layers.get(), 5);
+    try {
+      document->PutLayer(index, std::move(layer));
+    } catch (const host::HostError& e) {
+      throw FileError(path + ": damaged layer table: " + e.what());
+    }
+  }
+  if (step != SQLITE_DONE) Fail(path, "damaged layer table", db.get());
+
+  Statement objects = Prepare(db.get(), path, "SELECT * FROM objects ORDER BY idx");
+  sqlite3_stmt* s = objects.get();
+  while ((step = sqlite3_step(s)) == SQLITE_ROW) {
+    HostObject o;
+    const int index = sqlite3_column_int(s, 0);
+    o.SetTypeCode(sqlite3_column_int(s, 1));
+    o.SetLayer(sqlite3_column_int(s, 2));
+    o.SetName(ColumnText(s, 3));
+    o.SetTag(ColumnText(s, 4));
+    o.SetGisKey(ColumnText(s, 5));
+    o.SetColour(sqlite3_column_int(s, 6));
+    o.SetLineType(sqlite3_column_int(s, 7));
+    o.SetLineWidth(sqlite3_column_double(s, 8));
+    o.SetLineScale(sqlite3_column_double(s, 9));
+    o.SetRegisteredArea(sqlite3_column_double(s, 10));
+    o.SetPoint1(HostCoord(sqlite3_column_double(s, 11), sqlite3_column_double(s, 12), sqlite3_column_double(s, 13)));
+    o.SetPoint2(HostCoord(sqlite3_column_double(s, 14), sqlite3_column_double(s, 15), sqlite3_column_double(s, 16)));
+    o.SetPointCode(ColumnText(s, 17));
+    o.SetText(ColumnText(s, 18));
+    o.SetTextHeight(sqlite3_column_double(s, 19));
+    o.SetTextAngle(sqlite3_column_double(s, 20));
+    o.SetJustification(ColumnText(s, 21));
+    o.SetTextAttribute(sqlite3_column_int(s, 22));
+    o.SetTextFlag(sqlite3_column_int(s, 23));
+    o.SetRadius(sqlite3_column_double(s, 24));
+    o.SetSymbolNo(sqlite3_column_int(s, 25));
+    o.SetSymbolFlag(sqlite3_column_int(s, 26));
+    o.SetSymbolSize(sqlite3_column_double(s, 27));
+    HostComplexPoly geometry;
+    if (!DecodeGeometry(sqlite3_column_blob(s, 28), sqlite3_column_bytes(s, 28), geometry)) {
+      throw FileError(path + ": damaged geometry of object " + std::to_string(index));
+    }
+    o.SetComplexPolygon(std::move(geometry));
+    try {
+      document->PutObject(index, std::move(o));
+    } catch (const host::HostError& e) {
+      throw FileError(path + ": damaged object " + std::to_string(index) + ": " + e.what());
+    }
+  }
+  if (step != SQLITE_DONE) Fail(path, "damaged object table", db.get());
+
+  Statement meta = Prepare(db.get(), path, "SELECT key, value FROM drawing");
+  while ((step = sqlite3_step(meta.get())) == SQLITE_ROW) {
+    const std::string key = ColumnText(meta.get(), 0);
+    const int value = sqlite3_column_int(meta.get(), 1);
+    if (key == "next_index") document->ReserveIndicesBelow(value);
+    if (key == "current_layer" && document->LayerExists(value)) document->SetCurrentLayer(value);
+    if (key == "layer_slots") document->ReserveLayerSlots(value);
+  }
+  if (step != SQLITE_DONE) Fail(path, "damaged drawing record", db.get());
+  Exec(db.get(), path, "COMMIT");
+  return document;
+}
+
+}  // namespace kroki::cadhost

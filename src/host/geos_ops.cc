@@ -1,0 +1,320 @@
+#include "host/geos_ops.h"
+
+#include <geos_c.h>
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "host/errors.h"
+#include "host/text_metrics.h"
+
+namespace kroki::host::geos_ops {
+namespace {
+
+void OnGeosMessage(const char* format, ...) {
+  // GEOS reports problems of invalid input here; the callers see a null
+  // result and fall back, so the text itself is not needed.
+  (void)format;
+}
+
+// One GEOS context per thread, made on first use.
+GEOSContextHandle_t Context() {
+  struct Holder {
+    GEOSContextHandle_t handle;
+    Holder() : handle(GEOS_init_r()) {
+      GEOSContext_setNoticeHandler_r(handle, OnGeosMessage);
+      GEOSContext_setErrorHandler_r(handle, OnGeosMessage);
+    }
+    ~Holder() { GEOS_finish_r(handle); }
+  };
+  thread_local Holder holder;
+  return holder.handle;
+}
+
+struct GeomDeleter {
+  void operator()(GEOSGeometry* g) const {
+    if (g) GEOSGeom_destroy_r(Context(), g);
+  }
+};
+using Geom = std::unique_ptr<GEOSGeometry, GeomDeleter>;
+
+GEOSCoordSequence* MakeSequence(const std::vector<HostCoord>& points, bool close) {
+  const bool add_closing = close && !points.empty() && !points.front().SameAs(points.back());
+  const unsigned n = static_cast<unsigned>(points.size() + (add_closing ? 1 : 0));
+  GEOSCoordSequence* seq = GEOSCoordSeq_create_r(Context(), n, 2);
+  for (unsigned i = 0; i < points.size(); ++i) GEOSCoordSeq_setXY_r(Context(), seq, i, points[i].X(), points[i].Y());
+  if (add_closing) GEOSCoordSeq_setXY_r(Context(), seq, n - 1, points.front().X(), points.front().Y());
+  if (close && !add_closing && !points.empty()) {
+    // Make the closing vertex exactly equal to the first one.
+    GEOSCoordSeq_setXY_r(Context(), seq, n - 1, points.front().X(), points.front().Y());
+  }
+  return seq;
+}
+
+// Distinct consecutive vertices, enough for a ring or a line.
+int DistinctCount(const std::vector<HostCoord>& points) {
+  int n = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (i == 0 || !(points[i] == points[i - 1])) ++n;
+  }
+  return n;
+}
+
+GEOSGeometry* MakeRing(const HostPolyline& ring) {
+  if (DistinctCount(ring.Vertices()) < 3) return nullptr;
+  return GEOSGeom_createLinearRing_r(Context(), MakeSequence(ring.Vertices(), true));
+}
+
+Geom MakePolygon(const HostPolyline& outer, const std::vector<const HostPolyline*>& holes) {
+  GEOSGeometry* shell = MakeRing(outer);
+  if (!shell) return nullptr;
+  std::vector<GEOSGeometry*> hole_rings;
+  for (const HostPolyline* h : holes) {
+    if (GEOSGeometry* r = MakeRing(*h)) hole_rings.push_back(r);
+  }
+  return Geom(GEOSGeom_createPolygon_r(Context(), shell, hole_rings.data(), static_cast<unsigned>(hole_rings.size())));
+}
+
+Geom MakeLine(const std::vector<HostCoord>& points) {
+  if (DistinctCount(points) < 2) {
+    if (points.empty()) return nullptr;
+    GEOSCoordSequence* seq = MakeSequence({points.front()}, false);
+    return Geom(GEOSGeom_createPoint_r(Context(), seq));
+  }
+  return Geom(GEOSGeom_createLineString_r(Context(), MakeSequence(points, false)));
+}
+
+Geom MakePoint(const HostCoord& p) { return Geom(GEOSGeom_createPointFromXY_r(Context(), p.X(), p.Y())); }
+
+Geom Collect(std::vector<Geom> parts, int type) {
+  std::vector<GEOSGeometry*> raw;
+  for (auto& g : parts) {
+    if (g) raw.push_back(g.release());
+  }
+  if (raw.empty()) return nullptr;
+  if (raw.size() == 1) return Geom(raw.front());
+  return Geom(GEOSGeom_createCollection_r(Context(), type, raw.data(), static_cast<unsigned>(raw.size())));
+}
+
+// An area with several outer rings and holes: every hole goes with the
+// first outer ring that holds its first vertex.
+Geom MakeArea(const HostComplexPoly& area) {
+  std::vector<std::vector<const HostPolyline*>> holes_of(area.OuterRings().size());
+  for (const HostPolyline& hole : area.Holes()) {
+    if (hole.VertexCount() == 0) continue;
+    for (std::size_t i = 0; i < area.OuterRings().size(); ++i) {
+      if (area.OuterRings()[i].ContainsPoint(hole.Vertex(0))) {
+        holes_of[i].push_back(&hole);
+        break;
+      }
+    }
+  }
+  std::vector<Geom> polygons;
+  for (std::size_t i = 0; i < area.OuterRings().size(); ++i) {
+    polygons.push_back(MakePolygon(area.OuterRings()[i], holes_of[i]));
+  }
+  return Collect(std::move(polygons), GEOS_MULTIPOLYGON);
+}
+
+Geom MakeValidIfNeeded(Geom g) {
+  if (!g) return g;
+  if (GEOSisValid_r(Context(), g.get()) == 1) return g;
+  Geom valid(GEOSMakeValid_r(Context(), g.get()));
+  return valid ? std::move(valid) : std::move(g);
+}
+
+Geom ObjectGeometry(const HostObject& object) {
+  switch (object.TypeCode()) {
+    case kTypePoint:
+    case kTypeSymbol:
+      return MakePoint(object.Point1());
+    case kTypeLine:
+      return MakeLine({object.Point1(), object.Point2()});
+    case kTypeCircle: {
+      std::vector<HostCoord> ring;
+      constexpr int kSegments = 72;
+      for (int i = 0; i < kSegments; ++i) {
+        const double t = 2.0 * std::numbers::pi * i / kSegments;
+        ring.emplace_back(object.Point1().X() + object.Radius() * std::cos(t),
+                          object.Point1().Y() + object.Radius() * std::sin(t));
+      }
+      return MakePolygon(HostPolyline(ring, true), {});
+    }
+    case kTypeText:
+      return MakePolygon(TextOutline(object), {});
+    case kTypePolyline:
+      if (object.IsClosed()) return MakeValidIfNeeded(MakeArea(object.ComplexPolygon()));
+      return MakeLine(object.Polyline().Vertices());
+    default:
+      return nullptr;
+  }
+}
+
+std::vector<HostCoord> SequencePoints(const GEOSGeometry* line_or_ring) {
+  std::vector<HostCoord> points;
+  const GEOSCoordSequence* seq = GEOSGeom_getCoordSeq_r(Context(), line_or_ring);
+  unsigned n = 0;
+  if (!seq || !GEOSCoordSeq_getSize_r(Context(), seq, &n)) return points;
+  points.reserve(n);
+  for (unsigned i = 0; i < n; ++i) {
+    double x = 0.0;
+    double y = 0.0;
+    GEOSCoordSeq_getXY_r(Context(), seq, i, &x, &y);
+    points.emplace_back(x, y);
+  }
+  return points;
+}
+
+HostPolyline ExteriorRing(const GEOSGeometry* polygon) {
+  std::vector<HostCoord> points = SequencePoints(GEOSGetExteriorRing_r(Context(), polygon));
+  if (points.size() > 1 && points.front() == points.back()) points.pop_back();
+  return HostPolyline(std::move(points), true);
+}
+
+// Calls visit for every simple part (point, line, polygon) of g.
+template <typename Visit>
+void ForEachPart(const GEOSGeometry* g, Visit&& visit) {
+  const int n = GEOSGetNumGeometries_r(Context(), g);
+  for (int i = 0; i < n; ++i) {
+    const GEOSGeometry* part = GEOSGetGeometryN_r(Context(), g, i);
+    const int type = GEOSGeomTypeId_r(Context(), part);
+    if (type == GEOS_MULTIPOINT || type == GEOS_MULTILINESTRING || type == GEOS_MULTIPOLYGON ||
+        type == GEOS_GEOMETRYCOLLECTION) {
+      if (part != g) ForEachPart(part, visit);
+    } else if (GEOSisEmpty_r(Context(), part) != 1) {
+      visit(part, type);
+    }
+  }
+}
+
+Geom Overlay(const GEOSGeometry* a, const GEOSGeometry* b, BoolOp op) {
+  switch (op) {
+    case BoolOp::kIntersection:
+      return Geom(GEOSIntersection_r(Context(), a, b));
+    case BoolOp::kDifference:
+      return Geom(GEOSDifference_r(Context(), a, b));
+    case BoolOp::kUnion:
+      return Geom(GEOSUnion_r(Context(), a, b));
+  }
+  throw HostError("unknown boolean operation " + std::to_string(static_cast<int>(op)));
+}
+
+}  // namespace
+
+int BooleanOp(const HostPolyline& a, const HostPolyline& b, BoolOp op, HostPolyList& pieces) {
+  if (op != BoolOp::kIntersection && op != BoolOp::kDifference && op != BoolOp::kUnion) {
+    throw HostError("unknown boolean operation " + std::to_string(static_cast<int>(op)));
+  }
+  Geom ga = MakePolygon(a, {});
+  Geom gb = MakePolygon(b, {});
+  if (!ga || !gb) {
+    // A degenerate ring adds nothing to a union and removes nothing from a
+    // difference; an intersection with it is empty.
+    const HostPolyline* kept = nullptr;
+    if (op == BoolOp::kUnion) kept = ga ? &a : (gb ? &b : nullptr);
+    if (op == BoolOp::kDifference && ga) kept = &a;
+    if (!kept) return 0;
+    HostPolyline copy = *kept;
+    copy.SetClosed(true);
+    pieces.Add(std::move(copy));
+    return 1;
+  }
+  Geom result = Overlay(ga.get(), gb.get(), op);
+  if (!result) {
+    // Invalid input (a self-touching ring): repair both and try again.
+    ga = MakeValidIfNeeded(std::move(ga));
+    gb = MakeValidIfNeeded(std::move(gb));
+    result = Overlay(ga.get(), gb.get(), op);
+    if (!result) throw HostError("boolean operation failed on invalid rings");
+  }
+  int added = 0;
+  ForEachPart(result.get(), [&](const GEOSGeometry* part, int type) {
+    if (type != GEOS_POLYGON) return;
+    pieces.Add(ExteriorRing(part));
+    ++added;
+  });
+  return added;
+}
+
+bool Covers(const HostPolyline& a, const HostPolyline& b) {
+  Geom ga = MakeValidIfNeeded(MakePolygon(a, {}));
+  if (!ga) return false;
+  Geom gb = b.IsClosed() && DistinctCount(b.Vertices()) >= 3 ? MakeValidIfNeeded(MakePolygon(b, {}))
+                                                            : MakeLine(b.Vertices());
+  if (!gb) return false;
+  return GEOSCovers_r(Context(), ga.get(), gb.get()) == 1;
+}
+
+Intersection Intersect(const HostObject& a, const HostObject& b) {
+  Intersection result;
+  Geom ga = ObjectGeometry(a);
+  Geom gb = ObjectGeometry(b);
+  if (!ga || !gb) return result;
+  Geom common(GEOSIntersection_r(Context(), ga.get(), gb.get()));
+  if (!common || GEOSisEmpty_r(Context(), common.get()) == 1) return result;
+
+  // Lines of the common part are merged first, so that a border shared
+  // along several edges comes out as one piece.
+  std::vector<GEOSGeometry*> lines;
+  std::vector<const GEOSGeometry*> polygons;
+  std::vector<const GEOSGeometry*> points;
+  ForEachPart(common.get(), [&](const GEOSGeometry* part, int type) {
+    if (type == GEOS_POLYGON) {
+      polygons.push_back(part);
+    } else if (type == GEOS_LINESTRING || type == GEOS_LINEARRING) {
+      lines.push_back(GEOSGeom_clone_r(Context(), part));
+    } else if (type == GEOS_POINT) {
+      points.push_back(part);
+    }
+  });
+  Geom merged;
+  if (!lines.empty()) {
+    Geom multi(GEOSGeom_createCollection_r(Context(), GEOS_MULTILINESTRING, lines.data(),
+                                           static_cast<unsigned>(lines.size())));
+    merged.reset(GEOSLineMerge_r(Context(), multi.get()));
+  }
+  std::vector<const GEOSGeometry*> merged_lines;
+  if (merged) {
+    ForEachPart(merged.get(), [&](const GEOSGeometry* part, int type) {
+      if (type == GEOS_LINESTRING) merged_lines.push_back(part);
+    });
+  }
+  result.count = static_cast<int>(polygons.size() + merged_lines.size() + points.size());
+
+  // Longest piece: areas before lines before points; among areas the
+  // largest, among lines the longest.
+  double best = -1.0;
+  for (const GEOSGeometry* p : polygons) {
+    double area = 0.0;
+    GEOSArea_r(Context(), p, &area);
+    if (area > best) {
+      best = area;
+      result.longest = ExteriorRing(p);
+    }
+  }
+  if (!polygons.empty()) return result;
+  for (const GEOSGeometry* l : merged_lines) {
+    double length = 0.0;
+    GEOSLength_r(Context(), l, &length);
+    if (length > best) {
+      best = length;
+      result.longest = HostPolyline(SequencePoints(l), false);
+    }
+  }
+  if (!merged_lines.empty()) return result;
+  if (!points.empty()) {
+    double x = 0.0;
+    double y = 0.0;
+    GEOSGeomGetX_r(Context(), points.front(), &x);
+    GEOSGeomGetY_r(Context(), points.front(), &y);
+    result.longest = HostPolyline({HostCoord(x, y)}, false);
+  }
+  return result;
+}
+
+}  // namespace kroki::host::geos_ops

@@ -1,0 +1,19 @@
+// Boolean operations and predicates on GEOS, behind plain host values.
+// Private to the host library: callers use HostPolyline and HostApp.
+#pragma once
+
+#include "host/host_app.h"
+#include "host/polyline.h"
+
+namespace kroki::host::geos_ops {
+
+// Pieces of the boolean operation of two rings taken as areas: the exterior
+// rings of the resulting polygons.
+int BooleanOp(const HostPolyline& a, const HostPolyline& b, BoolOp op, HostPolyList& pieces);
+// True when b (an area when closed, a line otherwise) lies inside a or on
+// its boundary.
+bool Covers(const HostPolyline& a, const HostPolyline& b);
+// Common part of two objects (see HostApp::IntersectObjects).
+Intersection Intersect(const HostObject& a, const HostObject& b);
+
+}  // namespace kroki::host::geos_ops

@@ -1,0 +1,213 @@
+#include "host/polyline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "host/errors.h"
+#include "host/geos_ops.h"
+
+namespace kroki::host {
+namespace {
+
+// Squared distance from p to the segment a-b.
+double SegmentDistanceSquared(const HostCoord& p, const HostCoord& a, const HostCoord& b) {
+  const double dx = b.X() - a.X();
+  const double dy = b.Y() - a.Y();
+  const double len2 = dx * dx + dy * dy;
+  double t = 0.0;
+  if (len2 > 0.0) t = std::clamp(((p.X() - a.X()) * dx + (p.Y() - a.Y()) * dy) / len2, 0.0, 1.0);
+  const double ex = a.X() + t * dx - p.X();
+  const double ey = a.Y() + t * dy - p.Y();
+  return ex * ex + ey * ey;
+}
+
+// Crossing-number test of p against the ring; the boundary is not decided
+// here.
+bool InsideByCrossings(const std::vector<HostCoord>& ring, const HostCoord& p) {
+  bool inside = false;
+  const std::size_t n = ring.size();
+  for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+    const HostCoord& a = ring[i];
+    const HostCoord& b = ring[j];
+    if ((a.Y() > p.Y()) != (b.Y() > p.Y())) {
+      const double x = a.X() + (p.Y() - a.Y()) * (b.X() - a.X()) / (b.Y() - a.Y());
+      if (p.X() < x) inside = !inside;
+    }
+  }
+  return inside;
+}
+
+// True when p lies within HostCoord::kSameTolerance of the chain.
+bool OnBoundary(const std::vector<HostCoord>& chain, bool closed, const HostCoord& p) {
+  const std::size_t n = chain.size();
+  if (n == 0) return false;
+  const double tol2 = HostCoord::kSameTolerance * HostCoord::kSameTolerance;
+  if (n == 1) return SegmentDistanceSquared(p, chain[0], chain[0]) <= tol2;
+  const std::size_t segments = closed ? n : n - 1;
+  for (std::size_t i = 0; i < segments; ++i) {
+    if (SegmentDistanceSquared(p, chain[i], chain[(i + 1) % n]) <= tol2) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+const HostCoord& HostPolyline::Vertex(int i) const {
+  if (i < 0 || i >= VertexCount()) {
+    throw HostError("vertex " + std::to_string(i) + " out of range (the polyline has " +
+                    std::to_string(VertexCount()) + ")");
+  }
+  return vertices_[static_cast<std::size_t>(i)];
+}
+
+void HostPolyline::SetVertex(int i, const HostCoord& p) {
+  Vertex(i);  // range check
+  vertices_[static_cast<std::size_t>(i)] = p;
+}
+
+void HostPolyline::Reverse() { std::reverse(vertices_.begin(), vertices_.end()); }
+
+HostWorldType HostPolyline::Extent() const {
+  HostWorldType box;
+  for (const HostCoord& p : vertices_) box.Include(p);
+  return box;
+}
+
+double HostPolyline::SignedArea() const {
+  const std::size_t n = vertices_.size();
+  if (n < 3) return 0.0;
+  // Relative to the first vertex, so that grid coordinates near 4,500,000
+  // keep their precision.
+  const double ox = vertices_[0].X();
+  const double oy = vertices_[0].Y();
+  double sum = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const HostCoord& a = vertices_[i];
+    const HostCoord& b = vertices_[(i + 1) % n];
+    sum += (a.X() - ox) * (b.Y() - oy) - (b.X() - ox) * (a.Y() - oy);
+  }
+  return sum / 2.0;
+}
+
+double HostPolyline::Length(bool closed) const {
+  double length = 0.0;
+  for (std::size_t i = 1; i < vertices_.size(); ++i) {
+    length += std::hypot(vertices_[i].X() - vertices_[i - 1].X(), vertices_[i].Y() - vertices_[i - 1].Y());
+  }
+  if (closed && vertices_.size() > 2) {
+    length += std::hypot(vertices_.front().X() - vertices_.back().X(), vertices_.front().Y() - vertices_.back().Y());
+  }
+  return length;
+}
+
+HostCoord HostPolyline::Centroid() const {
+  const std::size_t n = vertices_.size();
+  if (n == 0) return {};
+  const double ox = vertices_[0].X();
+  const double oy = vertices_[0].Y();
+  double a2 = 0.0;
+  double cx = 0.0;
+  double cy = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double x0 = vertices_[i].X() - ox;
+    const double y0 = vertices_[i].Y() - oy;
+    const double x1 = vertices_[(i + 1) % n].X() - ox;
+    const double y1 = vertices_[(i + 1) % n].Y() - oy;
+    const double cross = x0 * y1 - x1 * y0;
+    a2 += cross;
+    cx += (x0 + x1) * cross;
+    cy += (y0 + y1) * cross;
+  }
+  if (std::fabs(a2) < 1e-12) {
+    double sx = 0.0;
+    double sy = 0.0;
+    for (const HostCoord& p : vertices_) {
+      sx += p.X() - ox;
+      sy += p.Y() - oy;
+    }
+    return HostCoord(ox + sx / static_cast<double>(n), oy + sy / static_cast<double>(n));
+  }
+  return HostCoord(ox + cx / (3.0 * a2), oy + cy / (3.0 * a2));
+}
+
+bool HostPolyline::TouchesPoint(const HostCoord& p) const { return OnBoundary(vertices_, closed_, p); }
+
+bool HostPolyline::ContainsPoint(const HostCoord& p) const {
+  if (vertices_.size() < 3) return OnBoundary(vertices_, false, p);
+  return OnBoundary(vertices_, true, p) || InsideByCrossings(vertices_, p);
+}
+
+bool HostPolyline::Contains(const HostPolyline& other) const {
+  if (vertices_.size() < 3 || other.vertices_.empty()) return false;
+  // Quick rejection by boxes and vertices before asking GEOS.
+  HostWorldType mine = Extent();
+  mine.Grow(HostCoord::kSameTolerance, HostCoord::kSameTolerance);
+  const HostWorldType theirs = other.Extent();
+  if (!mine.ContainsPoint(theirs.LowerCorner()) || !mine.ContainsPoint(theirs.UpperCorner())) return false;
+  for (const HostCoord& v : other.vertices_) {
+    if (!ContainsPoint(v)) return false;
+  }
+  if (other.vertices_.size() == 1) return true;
+  return geos_ops::Covers(*this, other);
+}
+
+int HostPolyline::BooleanOp(const HostPolyline& other, BoolOp op, HostPolyList& pieces) const {
+  return geos_ops::BooleanOp(*this, other, op, pieces);
+}
+
+const HostPolyline& HostPolyList::Item(int i) const {
+  if (i < 0 || i >= Count()) {
+    throw HostError("polyline list item " + std::to_string(i) + " out of range (the list has " +
+                    std::to_string(Count()) + ")");
+  }
+  return items_[static_cast<std::size_t>(i)];
+}
+
+void HostComplexPoly::AddOuterRing(HostPolyline ring) {
+  ring.SetClosed(true);
+  outer_.push_back(std::move(ring));
+}
+
+void HostComplexPoly::AddHole(HostPolyline ring) {
+  ring.SetClosed(true);
+  holes_.push_back(std::move(ring));
+}
+
+HostWorldType HostComplexPoly::Extent() const {
+  HostWorldType box;
+  for (const HostPolyline& ring : outer_) box.Include(ring.Extent());
+  for (const HostPolyline& ring : holes_) box.Include(ring.Extent());
+  return box;
+}
+
+double HostComplexPoly::Area() const {
+  double area = 0.0;
+  for (const HostPolyline& ring : outer_) area += std::fabs(ring.SignedArea());
+  for (const HostPolyline& ring : holes_) area -= std::fabs(ring.SignedArea());
+  return area;
+}
+
+bool HostComplexPoly::TouchesPoint(const HostCoord& p) const {
+  for (const HostPolyline& ring : outer_) {
+    if (OnBoundary(ring.Vertices(), true, p)) return true;
+  }
+  for (const HostPolyline& ring : holes_) {
+    if (OnBoundary(ring.Vertices(), true, p)) return true;
+  }
+  return false;
+}
+
+bool HostComplexPoly::ContainsPoint(const HostCoord& p) const {
+  if (TouchesPoint(p)) return true;
+  int enclosing = 0;
+  for (const HostPolyline& ring : outer_) {
+    if (ring.VertexCount() >= 3 && InsideByCrossings(ring.Vertices(), p)) ++enclosing;
+  }
+  for (const HostPolyline& ring : holes_) {
+    if (ring.VertexCount() >= 3 && InsideByCrossings(ring.Vertices(), p)) ++enclosing;
+  }
+  return enclosing % 2 == 1;
+}
+
+}  // namespace kroki::host

@@ -1,0 +1,43 @@
+// Helpers shared by the tests: a temporary directory per test, running
+// programs, and paths of the source tree.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace kroki::testing {
+
+// A fresh directory under the system's temp folder, removed with the
+// object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+  std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct CommandResult {
+  int exit_code = -1;
+  std::string output;  // stdout and stderr together
+};
+
+// Runs a shell command line and returns its exit code and output.
+CommandResult Run(const std::string& command_line);
+
+// Quotes a string for the shell.
+std::string ShellQuote(const std::string& text);
+
+// Debian's python3 with ezdxf and shapely.
+std::string Python();
+// The kroki program built with the tests.
+std::string KrokiBinary();
+// A path inside the source tree.
+std::string SourcePath(const std::string& relative);
+
+}  // namespace kroki::testing
