@@ -98,7 +98,8 @@ TEST_F(CadHostTest, NestedScansSeeDeletionsAndReplacementsButNotAdditions) {
     }
   }
   EXPECT_EQ(outer_names, (std::vector<std::string>{"101/1", "101/2", "renamed", "101/5"}));
-  EXPECT_EQ(inner_counts, (std::vector<int>{1, 1, 1, 1}));
+  // Each parcel's box touches the points at both of its lower corners but the last.
+  EXPECT_EQ(inner_counts, (std::vector<int>{2, 2, 2, 1}));
   EXPECT_EQ(Scan(std::nullopt, {parcels_}, {}).size(), 5u);  // the new one is there now
 }
 
