@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <unordered_map>
 
@@ -26,7 +27,20 @@ class CadLayer final : public host::HostLayer {
   int Index() const override { return index_; }
   std::string Name() const override { return Get().name; }
   int Colour() const override { return Get().colour; }
-  void SetColour(int colour) override { Mutable().colour = colour; }
+  void SetColour(int colour) override {
+    Layer& layer = Mutable();
+    layer.colour = colour;
+    // Keep the property document's colour in step.
+    pugi::xml_document document;
+    if (document.load_string(layer.properties_xml.c_str()) && document.document_element()) {
+      pugi::xml_node node = document.document_element().child("LayerColor");
+      if (!node) node = document.document_element().append_child("LayerColor");
+      node.text().set(colour);
+      std::ostringstream out;
+      document.save(out, "", pugi::format_raw | pugi::format_no_declaration);
+      layer.properties_xml = out.str();
+    }
+  }
   bool IsOn() const override { return Get().on; }
   void TurnOn(bool on) override { Mutable().on = on; }
   bool IsLocked() const override { return Get().locked; }

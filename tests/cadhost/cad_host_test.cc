@@ -163,6 +163,9 @@ TEST_F(CadHostTest, LayerPropertiesAreAnXmlDocument) {
   layer.SetPropertiesXml("<LayerProperties><LayerColor>5</LayerColor><LayerLineConstW>1</LayerLineConstW>"
                          "<LayerLineFix>1</LayerLineFix></LayerProperties>");
   EXPECT_EQ(layer.Colour(), 5);
+  layer.SetColour(6);
+  EXPECT_NE(layer.PropertiesXml().find("<LayerColor>6</LayerColor>"), std::string::npos);
+  EXPECT_NE(layer.PropertiesXml().find("<LayerLineFix>1</LayerLineFix>"), std::string::npos);
   EXPECT_THROW(layer.SetPropertiesXml("<LayerProperties><oops>"), HostError);
   layer.SetLocked(true);
   EXPECT_TRUE(host_.Layers().LayerAt(parcels_).IsLocked());
