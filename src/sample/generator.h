@@ -34,6 +34,13 @@ struct SampleReport {
   int points = 0;
   int texts = 0;
   int objects = 0;
+  int roads = 0;
+  int symbols = 0;  // balustrade symbols
+  int lines = 0;    // walls and fences
+  int map_sheets = 0;
+  int encroaching_buildings = 0;  // buildings reaching over their parcel
+  int courtyards = 0;             // parcels with an open hole
+  int enclaves = 0;               // parcels lying in another parcel's hole
   std::map<std::string, std::string> roles;
   // A few lines for people: the counts and the role layers.
   std::string Describe() const;

@@ -28,9 +28,7 @@ class SplitMix64 {
   // Uniform in [lo, hi).
   double Uniform(double lo, double hi) { return lo + (hi - lo) * Unit(); }
   // Uniform in [lo, hi], both included (the tiny modulo bias is harmless).
-  int Int(int lo, int hi) {
-    return lo + static_cast<int>(Next() % static_cast<std::uint64_t>(hi - lo + 1));
-  }
+  int Int(int lo, int hi) { return lo + static_cast<int>(Next() % static_cast<std::uint64_t>(hi - lo + 1)); }
   bool Chance(double probability) { return Unit() < probability; }
 
  private:

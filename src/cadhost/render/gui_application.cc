@@ -1,0 +1,48 @@
+#include "cadhost/render/gui_application.h"
+
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QString>
+#include <QStringList>
+
+#include "host/errors.h"
+#include "host/text_metrics.h"
+
+namespace kroki::cadhost::render {
+
+void EnsureGuiApplication() {
+  QCoreApplication* existing = QCoreApplication::instance();
+  if (existing != nullptr) {
+    if (qobject_cast<QGuiApplication*>(existing) == nullptr) {
+      throw host::HostError("cannot paint text: the program runs a QCoreApplication, and Qt needs a QGuiApplication");
+    }
+    return;
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // QGuiApplication keeps references to argc and argv for its whole life,
+  // so they live in statics. The application is never deleted: destroying
+  // it among the static destructors at exit would tear down the font
+  // database and platform plugin in an unknown order.
+  static int argc = 1;
+  static char program_name[] = "kroki";
+  static char* argv[] = {program_name, nullptr};
+  static QGuiApplication* const application = new QGuiApplication(argc, argv);
+  (void)application;
+}
+
+std::string DrawingFontFamily() {
+  EnsureGuiApplication();
+  // Loaded once per process; a failure leaves it unset, so the next call
+  // tries again and throws again.
+  static const std::string family = [] {
+    const char* path = host::DefaultFontPath();
+    int id = QFontDatabase::addApplicationFont(QString::fromUtf8(path));
+    QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty()) throw host::FileError(std::string("cannot load the drawing font ") + path);
+    return families.front().toStdString();
+  }();
+  return family;
+}
+
+}  // namespace kroki::cadhost::render

@@ -1,0 +1,24 @@
+// The Qt application object that painting text needs.
+#pragma once
+
+#include <string>
+
+namespace kroki::cadhost::render {
+
+// Makes sure a QGuiApplication exists. Qt 6 reaches fonts only through the
+// platform integration that QGuiApplication loads, so rendering text from
+// a program without one (the CLI, the tests) needs it. When there is no
+// application object yet, one is made on the calling thread and kept until
+// the process ends; with QT_QPA_PLATFORM unset it uses the "offscreen"
+// platform, so that no display is needed. A program with its own
+// QGuiApplication (the Qt window) keeps it. Throws host::HostError when
+// the program made a plain QCoreApplication, which cannot paint text.
+void EnsureGuiApplication();
+
+// The family name of the drawing font (DejaVu Sans, the font text is
+// measured with), loaded from host::DefaultFontPath() on first use. Calls
+// EnsureGuiApplication. Throws host::FileError naming the font file when it
+// cannot be loaded.
+std::string DrawingFontFamily();
+
+}  // namespace kroki::cadhost::render

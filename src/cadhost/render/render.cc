@@ -1,0 +1,162 @@
+#include "cadhost/render/render.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRectF>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+#include <QSvgGenerator>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+
+#include "cadhost/render/gui_application.h"
+#include "cadhost/render/painter.h"
+#include "host/errors.h"
+
+namespace kroki::cadhost::render {
+
+namespace {
+
+// Resolution of PDF pages, dots per inch: fine enough that coordinates
+// rounded by the writer stay far below a line width.
+constexpr int kPdfResolution = 1200;
+// SVG user units per millimetre of paper, and the resolution that makes
+// them the SVG's pixels, so that its size in millimetres comes out exact
+// to a tenth.
+constexpr double kSvgUnitsPerMm = 10.0;
+constexpr int kSvgResolution = 254;
+// Proportions (height over width) of the blank page of an empty drawing.
+constexpr double kA3Landscape = 297.0 / 420.0;
+
+enum class Format { kPng, kSvg, kPdf };
+
+Format FormatOf(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension == ".png") return Format::kPng;
+  if (extension == ".svg") return Format::kSvg;
+  if (extension == ".pdf") return Format::kPdf;
+  throw host::FileError("cannot render " + path + ": unknown image format \"" + extension +
+                        "\" (use .png, .svg or .pdf)");
+}
+
+// The window shown: the one asked for, else the drawing's extent with a
+// margin. A flat box (a single horizontal line) gets some height, so that
+// the page has proportions.
+host::HostWorldType WindowOf(const Document& document, const RenderOptions& options) {
+  host::HostWorldType window;
+  if (options.window && !options.window->IsNull()) {
+    window = *options.window;
+  } else {
+    window = document.Extent();
+    if (window.IsNull()) return host::HostWorldType(host::HostCoord(0.0, 0.0), host::HostCoord(kA3Landscape, 1.0));
+    double margin = std::max(window.Width(), window.Height()) * std::max(options.margin_fraction, 0.0);
+    window.Grow(margin, margin);
+  }
+  double larger = std::max(window.Width(), window.Height());
+  double least = larger > 0.0 ? larger * 1e-3 : 1.0;
+  window.Grow(window.Width() < least ? (least - window.Width()) / 2.0 : 0.0,
+              window.Height() < least ? (least - window.Height()) / 2.0 : 0.0);
+  return window;
+}
+
+void RenderPng(const Document& document, const std::string& path, const host::HostWorldType& window,
+               const RenderOptions& options) {
+  double ratio = window.Height() / window.Width();
+  int width = options.png_pixels;
+  int height = options.png_pixels;
+  if (ratio <= 1.0) {
+    height = std::max(1, static_cast<int>(std::lround(options.png_pixels * ratio)));
+  } else {
+    width = std::max(1, static_cast<int>(std::lround(options.png_pixels / ratio)));
+  }
+  QImage image(width, height, QImage::Format_RGB32);
+  if (image.isNull()) throw host::FileError("cannot render " + path + ": the image is too large");
+  double units_per_mm = width / options.page_width_mm;
+  image.setDotsPerMeterX(static_cast<int>(std::lround(units_per_mm * 1000.0)));
+  image.setDotsPerMeterY(static_cast<int>(std::lround(units_per_mm * 1000.0)));
+  image.fill(Qt::white);
+  PageFrame frame(window, width, height, units_per_mm);
+  frame.SetMinLineWidth(1.0);
+  {
+    QPainter painter(&image);
+    PaintDocument(document, painter, frame);
+  }
+  if (!image.save(QString::fromStdString(path), "PNG")) throw host::FileError("cannot write " + path);
+}
+
+void RenderSvg(const Document& document, const std::string& path, const host::HostWorldType& window,
+               const RenderOptions& options) {
+  double width_mm = options.page_width_mm;
+  double height_mm = width_mm * window.Height() / window.Width();
+  QSvgGenerator generator;
+  generator.setFileName(QString::fromStdString(path));
+  generator.setResolution(kSvgResolution);
+  generator.setSize(QSize(std::max(1, static_cast<int>(std::lround(width_mm / 25.4 * kSvgResolution))),
+                          std::max(1, static_cast<int>(std::lround(height_mm / 25.4 * kSvgResolution)))));
+  generator.setViewBox(QRectF(0.0, 0.0, width_mm * kSvgUnitsPerMm, height_mm * kSvgUnitsPerMm));
+  generator.setTitle(QFileInfo(QString::fromStdString(path)).completeBaseName());
+  generator.setDescription(QStringLiteral("Drawing rendered by kroki"));
+  PageFrame frame(window, width_mm * kSvgUnitsPerMm, height_mm * kSvgUnitsPerMm, kSvgUnitsPerMm);
+  QPainter painter;
+  if (!painter.begin(&generator)) throw host::FileError("cannot write " + path);
+  PaintDocument(document, painter, frame);
+  if (!painter.end()) throw host::FileError("cannot write " + path);
+}
+
+void RenderPdf(const Document& document, const std::string& path, const host::HostWorldType& window,
+               const RenderOptions& options) {
+  double width_mm = options.page_width_mm;
+  double height_mm = width_mm * window.Height() / window.Width();
+  QPdfWriter writer(QString::fromStdString(path));
+  writer.setResolution(kPdfResolution);
+  writer.setCreator(QStringLiteral("kroki"));
+  writer.setTitle(QFileInfo(QString::fromStdString(path)).completeBaseName());
+  QPageSize page_size(QSizeF(width_mm, height_mm), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+  QPageLayout layout(page_size, QPageLayout::Portrait, QMarginsF(0.0, 0.0, 0.0, 0.0), QPageLayout::Millimeter);
+  if (!writer.setPageLayout(layout)) throw host::FileError("cannot render " + path + ": the page size is not usable");
+  QPainter painter;
+  if (!painter.begin(&writer)) throw host::FileError("cannot write " + path);
+  // The page size is kept in whole points, so the device may differ from
+  // the size asked for by a fraction of a millimetre; the frame takes the
+  // device as it is.
+  double device_width = writer.width();
+  double device_height = writer.height();
+  PageFrame frame(window, device_width, device_height, device_width / width_mm);
+  PaintDocument(document, painter, frame);
+  if (!painter.end()) throw host::FileError("cannot write " + path);
+}
+
+}  // namespace
+
+void RenderDrawing(const Document& document, const std::string& path, const RenderOptions& options) {
+  Format format = FormatOf(path);
+  if (options.png_pixels < 1 || !(options.page_width_mm > 0.0)) {
+    throw host::FileError("cannot render " + path + ": the image size must be positive");
+  }
+  host::HostWorldType window = WindowOf(document, options);
+  EnsureGuiApplication();
+  try {
+    switch (format) {
+      case Format::kPng: RenderPng(document, path, window, options); break;
+      case Format::kSvg: RenderSvg(document, path, window, options); break;
+      case Format::kPdf: RenderPdf(document, path, window, options); break;
+    }
+  } catch (const host::FileError&) {
+    throw;
+  } catch (const host::HostError& error) {
+    throw host::FileError("cannot render " + path + ": " + error.what());
+  }
+}
+
+}  // namespace kroki::cadhost::render

@@ -1,0 +1,451 @@
+#include "cadhost/render/render.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cadhost/cad_host.h"
+#include "cadhost/document.h"
+#include "cadhost/render/painter.h"
+#include "host/errors.h"
+#include "host/object.h"
+#include "host/polyline.h"
+#include "host/text_metrics.h"
+#include "sample/generator.h"
+#include "test_support.h"
+
+namespace kroki::cadhost::render {
+namespace {
+
+using host::HostCoord;
+using host::HostObject;
+using host::HostPolyline;
+using host::HostWorldType;
+
+constexpr char kTurkishText[] = "Çağlayan Şişli ĞÜİÖ ığüşöç";
+constexpr char kReferencePng[] = "tests/fixtures/render/small_drawing.png";
+// Drawing coordinates near the origin of a real projection, so that the
+// renderer is tried on large numbers.
+constexpr double kNorth = 4500000.0;
+constexpr double kEast = 500000.0;
+
+HostCoord At(double east, double north) { return HostCoord(kNorth + north, kEast + east); }
+
+HostObject Line(int layer, HostCoord a, HostCoord b, int colour = 0, double width_mm = 0.0) {
+  HostObject line;
+  line.SetTypeCode(host::kTypeLine);
+  line.SetLayer(layer);
+  line.SetPoint1(a);
+  line.SetPoint2(b);
+  line.SetColour(colour);
+  line.SetLineWidth(width_mm);
+  return line;
+}
+
+HostPolyline Ring(std::vector<HostCoord> vertices) { return HostPolyline(std::move(vertices), true); }
+
+HostObject Text(int layer, HostCoord anchor, const std::string& value, double height, double angle) {
+  HostObject text;
+  text.SetTypeCode(host::kTypeText);
+  text.SetLayer(layer);
+  text.SetPoint1(anchor);
+  text.SetText(value);
+  text.SetTextHeight(height);
+  text.SetTextAngle(angle);
+  text.SetJustification("L");
+  return text;
+}
+
+// The reference drawing: a parcel (an area with a hole) and its frontage
+// lines, a building circle, an open fence line, a point, a symbol and a
+// Turkish text, on layers of different colours, about 100 x 60 metres.
+std::unique_ptr<Document> SmallDrawing() {
+  auto document = std::make_unique<Document>();
+  int parcel = document->AddLayer("PARSEL", 1);     // red
+  int building = document->AddLayer("BINA", 5);     // blue
+  int writing = document->AddLayer("YAZI", 7);      // black
+  int points = document->AddLayer("NOKTA", 3);      // green
+  int fence = document->AddLayer("DUVAR", 30);      // orange
+
+  HostObject area;
+  area.SetTypeCode(host::kTypePolyline);
+  area.SetLayer(parcel);
+  area.SetLineWidth(0.5);
+  area.SetComplexPolygon(host::HostComplexPoly(
+      {Ring({At(5, 5), At(60, 5), At(60, 45), At(5, 45)})}, {Ring({At(20, 15), At(40, 15), At(40, 30), At(20, 30)})}));
+  document->Add(area);
+  document->Add(Line(parcel, At(0, 0), At(100, 0)));
+  document->Add(Line(parcel, At(100, 0), At(100, 60), 6));  // magenta by its own colour
+  document->Add(Line(writing, At(0, 60), At(100, 60), 0, 0.35));
+
+  HostObject circle;
+  circle.SetTypeCode(host::kTypeCircle);
+  circle.SetLayer(building);
+  circle.SetPoint1(At(80, 25));
+  circle.SetRadius(10.0);
+  document->Add(circle);
+
+  HostObject wall;
+  wall.SetTypeCode(host::kTypePolyline);
+  wall.SetLayer(fence);
+  wall.SetLineWidth(0.7);
+  wall.SetPolyline(HostPolyline({At(65, 50), At(75, 55), At(85, 50), At(95, 55)}, false));
+  document->Add(wall);
+
+  HostObject point;
+  point.SetTypeCode(host::kTypePoint);
+  point.SetLayer(points);
+  point.SetPoint1(At(70, 10));
+  point.SetName("P1");
+  document->Add(point);
+
+  HostObject symbol;
+  symbol.SetTypeCode(host::kTypeSymbol);
+  symbol.SetLayer(points);
+  symbol.SetPoint1(At(90, 8));
+  symbol.SetSymbolSize(4.0);
+  symbol.SetSymbolAngle(std::numbers::pi / 4.0);
+  document->Add(symbol);
+
+  document->Add(Text(writing, At(3, 50), kTurkishText, 3.5, 0.0));
+  document->Add(Text(writing, At(95, 12), "12/7", 3.0, std::numbers::pi / 2.0));
+  return document;
+}
+
+QImage LoadImage(const std::string& path) {
+  QImage image(QString::fromStdString(path));
+  if (image.isNull()) ADD_FAILURE() << "cannot read " << path;
+  return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// Share of pixels whose colour differs by more than threshold in some
+// channel; 1 when the sizes differ.
+double DifferingShare(const QImage& a, const QImage& b, int threshold) {
+  if (a.size() != b.size()) return 1.0;
+  long differing = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    const QRgb* row_a = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+    const QRgb* row_b = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+    for (int x = 0; x < a.width(); ++x) {
+      int d = std::max({std::abs(qRed(row_a[x]) - qRed(row_b[x])), std::abs(qGreen(row_a[x]) - qGreen(row_b[x])),
+                        std::abs(qBlue(row_a[x]) - qBlue(row_b[x]))});
+      if (d > threshold) ++differing;
+    }
+  }
+  return static_cast<double>(differing) / (static_cast<double>(a.width()) * a.height());
+}
+
+// Counts pixels for which keep(colour) holds.
+template <typename Keep>
+long CountPixels(const QImage& image, Keep keep) {
+  long count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (keep(QColor(image.pixel(x, y)))) ++count;
+    }
+  }
+  return count;
+}
+
+bool IsInk(const QColor& c) { return c.red() < 128 && c.green() < 128 && c.blue() < 128; }
+bool IsReddish(const QColor& c) { return c.red() > 150 && c.green() < 100 && c.blue() < 100; }
+bool IsBluish(const QColor& c) { return c.blue() > 150 && c.red() < 100 && c.green() < 100; }
+bool IsNotWhite(const QColor& c) { return c.red() < 250 || c.green() < 250 || c.blue() < 250; }
+
+TEST(RenderDrawing, PngMatchesTheReferenceImage) {
+  testing::TempDir dir;
+  auto document = SmallDrawing();
+  RenderOptions options;
+  options.png_pixels = 400;
+  std::string output = dir.File("small_drawing.png");
+  RenderDrawing(*document, output, options);
+
+  std::string reference = testing::SourcePath(kReferencePng);
+  if (std::getenv("KROKI_UPDATE_REFERENCE_IMAGES") != nullptr) {
+    // Refreshes the reference after a deliberate change of the drawing
+    // style; look at the new image before keeping it.
+    std::filesystem::copy_file(output, reference, std::filesystem::copy_options::overwrite_existing);
+    GTEST_SKIP() << "wrote " << reference;
+  }
+  QImage rendered = LoadImage(output);
+  QImage expected = LoadImage(reference);
+  EXPECT_EQ(rendered.size(), expected.size());
+  EXPECT_LE(DifferingShare(rendered, expected, 64), 0.01);
+}
+
+TEST(RenderDrawing, PngKeepsTheWindowProportionsOnItsLongerSide) {
+  struct Case {
+    HostWorldType window;
+    int width;
+    int height;
+  };
+  const Case cases[] = {
+      {HostWorldType(At(0, 0), At(200, 100)), 400, 200},  // wide
+      {HostWorldType(At(0, 0), At(100, 200)), 200, 400},  // tall
+      {HostWorldType(At(0, 0), At(50, 50)), 400, 400},    // square
+  };
+  testing::TempDir dir;
+  auto document = SmallDrawing();
+  for (const Case& c : cases) {
+    RenderOptions options;
+    options.png_pixels = 400;
+    options.window = c.window;
+    std::string output = dir.File("proportions.png");
+    RenderDrawing(*document, output, options);
+    QImage image = LoadImage(output);
+    EXPECT_EQ(image.width(), c.width);
+    EXPECT_EQ(image.height(), c.height);
+  }
+}
+
+TEST(RenderDrawing, PdfHoldsTheTextWithItsFontEmbedded) {
+  testing::TempDir dir;
+  auto document = SmallDrawing();
+  std::string output = dir.File("small drawing.pdf");
+  RenderDrawing(*document, output);
+
+  testing::CommandResult text = testing::Run("pdftotext " + testing::ShellQuote(output) + " -");
+  ASSERT_EQ(text.exit_code, 0) << text.output;
+  EXPECT_NE(text.output.find(kTurkishText), std::string::npos) << text.output;
+
+  testing::CommandResult fonts = testing::Run("pdffonts " + testing::ShellQuote(output));
+  ASSERT_EQ(fonts.exit_code, 0) << fonts.output;
+  EXPECT_NE(fonts.output.find("DejaVuSans"), std::string::npos) << fonts.output;
+  // Every font row says "yes" in the "emb" column.
+  std::istringstream rows(fonts.output);
+  std::string header;
+  std::getline(rows, header);
+  std::size_t embedded_column = header.find("emb");
+  ASSERT_NE(embedded_column, std::string::npos) << fonts.output;
+  std::string row;
+  std::getline(rows, row);  // the dashes
+  int font_rows = 0;
+  while (std::getline(rows, row)) {
+    if (row.empty()) continue;
+    ++font_rows;
+    EXPECT_EQ(row.substr(embedded_column, 3), "yes") << "a font is not embedded:\n" << fonts.output;
+  }
+  EXPECT_GE(font_rows, 1);
+}
+
+TEST(RenderDrawing, PdfPageHasThePageWidthAndTheWindowProportions) {
+  testing::TempDir dir;
+  auto document = SmallDrawing();
+  RenderOptions options;
+  options.window = HostWorldType(At(0, 0), At(100, 50));
+  options.page_width_mm = 200.0;
+  std::string output = dir.File("page.pdf");
+  RenderDrawing(*document, output, options);
+
+  testing::CommandResult info = testing::Run("pdfinfo " + testing::ShellQuote(output));
+  ASSERT_EQ(info.exit_code, 0) << info.output;
+  // 200 x 100 mm are 566.9 x 283.5 points ("Page size: 566.929 x 283.465 pts").
+  std::size_t at = info.output.find("Page size:");
+  ASSERT_NE(at, std::string::npos) << info.output;
+  double width = 0.0;
+  double height = 0.0;
+  std::string times;
+  std::istringstream(info.output.substr(at + 10)) >> width >> times >> height;
+  EXPECT_NEAR(width, 566.9, 1.0);
+  EXPECT_NEAR(height, 283.5, 1.0);
+}
+
+TEST(RenderDrawing, SvgIsWellFormedAndHoldsTheDrawing) {
+  testing::TempDir dir;
+  auto document = SmallDrawing();
+  std::string output = dir.File("small_drawing.svg");
+  RenderDrawing(*document, output);
+
+  QFile file(QString::fromStdString(output));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QXmlStreamReader xml(&file);
+  QString root;
+  int shapes = 0;
+  QString text;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement()) {
+      if (root.isEmpty()) root = xml.name().toString();
+      if (xml.name() == u"path" || xml.name() == u"polyline" || xml.name() == u"polygon" ||
+          xml.name() == u"line" || xml.name() == u"ellipse" || xml.name() == u"circle") {
+        ++shapes;
+      }
+    }
+    if (xml.isCharacters()) text += xml.text();
+  }
+  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  EXPECT_EQ(root, u"svg");
+  EXPECT_GE(shapes, 8);
+  EXPECT_TRUE(text.contains(QString::fromUtf8(kTurkishText))) << text.toStdString();
+}
+
+TEST(RenderDrawing, WindowShowsOnlyItsPart) {
+  testing::TempDir dir;
+  Document document;
+  int west = document.AddLayer("WEST", 1);  // red
+  int east = document.AddLayer("EAST", 5);  // blue
+  document.Add(Line(west, At(2, 2), At(18, 18), 0, 1.0));
+  document.Add(Line(east, At(82, 2), At(98, 18), 0, 1.0));
+  // A line crossing the window from far outside shows its middle only.
+  document.Add(Line(west, At(-5000, 10), At(5000, 10), 0, 1.0));
+
+  RenderOptions options;
+  options.png_pixels = 200;
+  options.page_width_mm = 50.0;  // 4 pixels per millimetre
+  options.window = HostWorldType(At(0, 0), At(20, 20));
+  std::string output = dir.File("west.png");
+  RenderDrawing(document, output, options);
+  QImage image = LoadImage(output);
+  EXPECT_GT(CountPixels(image, IsReddish), 200);
+  EXPECT_EQ(CountPixels(image, IsBluish), 0);
+
+  options.window = HostWorldType(At(40, 30), At(60, 50));
+  RenderDrawing(document, output, options);
+  EXPECT_EQ(CountPixels(LoadImage(output), IsNotWhite), 0);
+}
+
+TEST(RenderDrawing, DrawsInTheObjectColourElseTheLayerColourAndSkipsLayersThatAreOff) {
+  struct Case {
+    const char* name;
+    int object_colour;
+    int layer_colour;
+    bool layer_on;
+    bool (*expect)(const QColor&);
+  };
+  const Case cases[] = {
+      {"by layer", 0, 5, true, IsBluish},
+      {"own colour", 1, 5, true, IsReddish},
+      {"white is black on paper", 7, 1, true, IsInk},
+      {"layer off", 1, 5, false, nullptr},
+  };
+  testing::TempDir dir;
+  for (const Case& c : cases) {
+    Document document;
+    int layer = document.AddLayer("L", c.layer_colour);
+    document.MutableLayerAt(layer).on = c.layer_on;
+    document.Add(Line(layer, At(0, 0), At(100, 0), c.object_colour, 5.0));
+    document.Add(Line(layer, At(0, 50), At(0, 50.5), c.object_colour, 5.0));  // gives the window height
+    RenderOptions options;
+    options.png_pixels = 200;
+    options.window = HostWorldType(At(0, -10), At(100, 10));
+    std::string output = dir.File("colour.png");
+    RenderDrawing(document, output, options);
+    QImage image = LoadImage(output);
+    QColor middle(image.pixel(image.width() / 2, image.height() / 2));
+    if (c.expect == nullptr) {
+      EXPECT_EQ(CountPixels(image, IsNotWhite), 0) << c.name;
+    } else {
+      EXPECT_TRUE(c.expect(middle)) << c.name << ": " << middle.name().toStdString();
+    }
+  }
+}
+
+// The ink of a text lies on the outline the host measures: within the box
+// (plus antialiasing), and filling it but for the side bearings of "H".
+TEST(RenderDrawing, TextInkFillsTheMeasuredOutline) {
+  const double angles[] = {0.0, std::numbers::pi / 2.0, std::numbers::pi / 6.0};
+  testing::TempDir dir;
+  for (double angle : angles) {
+    Document document;
+    HostObject text = Text(0, At(50, 50), "HHHHHH", 8.0, angle);
+    text.SetJustification("MC");
+    document.Add(text);
+    RenderOptions options;
+    options.png_pixels = 800;
+    options.window = HostWorldType(At(0, 0), At(100, 100));
+    std::string output = dir.File("text.png");
+    RenderDrawing(document, output, options);
+    QImage image = LoadImage(output);
+
+    PageFrame frame(*options.window, 800, 800, 800 / options.page_width_mm);
+    HostPolyline outline = host::TextOutline(text);
+    double min_x = 1e9, max_x = -1e9, min_y = 1e9, max_y = -1e9;
+    for (const HostCoord& v : outline.Vertices()) {
+      PagePoint p = frame.ToPage(v);
+      min_x = std::min(min_x, p.x), max_x = std::max(max_x, p.x);
+      min_y = std::min(min_y, p.y), max_y = std::max(max_y, p.y);
+    }
+    int ink_min_x = image.width(), ink_max_x = -1, ink_min_y = image.height(), ink_max_y = -1;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if (!IsInk(QColor(image.pixel(x, y)))) continue;
+        ink_min_x = std::min(ink_min_x, x), ink_max_x = std::max(ink_max_x, x);
+        ink_min_y = std::min(ink_min_y, y), ink_max_y = std::max(ink_max_y, y);
+      }
+    }
+    ASSERT_GE(ink_max_x, 0) << "no ink at angle " << angle;
+    SCOPED_TRACE("angle " + std::to_string(angle));
+    const double slack = 2.0;
+    EXPECT_GE(ink_min_x, min_x - slack);
+    EXPECT_LE(ink_max_x, max_x + slack);
+    EXPECT_GE(ink_min_y, min_y - slack);
+    EXPECT_LE(ink_max_y, max_y + slack);
+    // The ink may stop short of the box by the side bearings of "H"
+    // (0.13 cap heights each), turned with the text.
+    const double bearing = 0.15 * 8.0 * frame.Scale() + slack;
+    EXPECT_GE(ink_max_x - ink_min_x, (max_x - min_x) - 2 * bearing);
+    EXPECT_GE(ink_max_y - ink_min_y, (max_y - min_y) - 2 * bearing);
+  }
+}
+
+TEST(RenderDrawing, EmptyDrawingGivesABlankPageInEveryFormat) {
+  const char* names[] = {"empty.png", "empty.svg", "empty.pdf"};
+  testing::TempDir dir;
+  Document document;
+  for (const char* name : names) {
+    std::string output = dir.File(name);
+    RenderDrawing(document, output);
+    EXPECT_GT(std::filesystem::file_size(output), 0u) << name;
+  }
+  EXPECT_EQ(CountPixels(LoadImage(dir.File("empty.png")), IsNotWhite), 0);
+}
+
+TEST(RenderDrawing, UnwritableFilesAndUnknownFormatsThrowFileErrorNamingTheFile) {
+  testing::TempDir dir;
+  auto document = SmallDrawing();
+  const std::string paths[] = {
+      dir.File("drawing.bmp"),         dir.File("drawing"),           dir.File("drawing.png.txt"),
+      dir.File("missing/drawing.png"), dir.File("missing/drawing.svg"), dir.File("missing/drawing.pdf"),
+  };
+  for (const std::string& path : paths) {
+    try {
+      RenderDrawing(*document, path);
+      ADD_FAILURE() << "no error for " << path;
+    } catch (const host::FileError& error) {
+      EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+    }
+  }
+}
+
+TEST(RenderDrawing, RendersTheLargeSampleWithinSeconds) {
+  CadHost host;
+  host.NewDocument();
+  sample::GenerateSample(host, sample::OptionsForSize("L"));
+  const Document& document = host.Active();
+  ASSERT_GT(document.ObjectCount(), 50000u);
+
+  testing::TempDir dir;
+  auto start = std::chrono::steady_clock::now();
+  RenderDrawing(document, dir.File("large.png"));
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  RecordProperty("render_seconds", std::to_string(seconds));
+  EXPECT_LT(seconds, 10.0) << document.ObjectCount() << " objects";
+  EXPECT_GT(CountPixels(LoadImage(dir.File("large.png")), IsNotWhite), 10000);
+}
+
+}  // namespace
+}  // namespace kroki::cadhost::render
