@@ -72,17 +72,24 @@ void RunSample(const SampleArgs& args) {
 }
 
 void RunConvert(const ConvertArgs& args) {
+  // Arguments are checked before the input is read, so that a bad argument
+  // is reported as such whatever the input holds.
   const std::string ext = cadhost::FileExtension(args.output);
+  const bool render = ext == ".pdf" || ext == ".png" || ext == ".svg";
+  if (!render && ext != ".ncz" && ext != ".dxf") {
+    throw CLI::ValidationError("OUT", "unknown output kind \"" + ext + "\" (expected .ncz, .dxf, .pdf, .png or .svg)");
+  }
+  if (!render && !args.window.empty()) {
+    throw CLI::ValidationError("--window", "only renders (.pdf, .png, .svg) take a window");
+  }
+  cadhost::render::RenderOptions options;
+  if (!args.window.empty()) options.window = ParseWindow(args.window);
+
   std::unique_ptr<cadhost::Document> document = cadhost::ReadDrawing(args.input);
-  if (ext == ".ncz" || ext == ".dxf") {
-    if (!args.window.empty()) throw CLI::ValidationError("--window", "only renders (.pdf, .png, .svg) take a window");
-    cadhost::WriteDrawing(*document, args.output);
-  } else if (ext == ".pdf" || ext == ".png" || ext == ".svg") {
-    cadhost::render::RenderOptions options;
-    if (!args.window.empty()) options.window = ParseWindow(args.window);
+  if (render) {
     cadhost::render::RenderDrawing(*document, args.output, options);
   } else {
-    throw CLI::ValidationError("OUT", "unknown output kind \"" + ext + "\" (expected .ncz, .dxf, .pdf, .png or .svg)");
+    cadhost::WriteDrawing(*document, args.output);
   }
   std::cout << "Wrote " << args.output << "\n";
 }

@@ -1,0 +1,374 @@
+#include "cadhost/dxf.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/errors.h"
+#include "test_support.h"
+
+namespace kroki::cadhost {
+namespace {
+
+using host::HostComplexPoly;
+using host::HostCoord;
+using host::HostObject;
+using host::HostPolyline;
+using ::testing::HasSubstr;
+
+constexpr double kPi = 3.14159265358979323846;
+const std::string kTurkish = "ĞÜŞİÖÇğüşıöç";
+
+std::string Oracle() { return kroki::testing::SourcePath("tests/cadhost/dxf_oracle.py"); }
+
+std::string RunOracle(const std::string& arguments) {
+  const auto result = kroki::testing::Run(kroki::testing::Python() + " " + kroki::testing::ShellQuote(Oracle()) +
+                                          " " + arguments);
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  return result.output;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+HostPolyline Ring(std::vector<HostCoord> points, bool closed = true) { return HostPolyline(std::move(points), closed); }
+
+HostObject MakeObject(int type, int layer) {
+  HostObject object;
+  object.SetTypeCode(type);
+  object.SetLayer(layer);
+  return object;
+}
+
+// A drawing with every object type, attributes, Turkish text, layers of
+// every state and an area of two outer rings and a hole.
+std::unique_ptr<Document> SampleDocument() {
+  auto document = std::make_unique<Document>();
+  const int parsel = document->AddLayer("PARSEL", 3);
+  const int yazi = document->AddLayer("YAZI", 1);
+  document->MutableLayerAt(yazi).on = false;
+  const int kilitli = document->AddLayer("KİLİTLİ", 2);
+  document->MutableLayerAt(kilitli).locked = true;
+  Layer custom;
+  custom.name = "A/B: özel";
+  custom.colour = 30;
+  custom.properties_xml = "<LayerProperties><LayerColor>30</LayerColor><LayerLineFix>1</LayerLineFix></LayerProperties>";
+  document->PutLayer(9, custom);
+
+  HostObject point = MakeObject(host::kTypePoint, 0);
+  point.SetPoint1(HostCoord(4512345.678, 512345.125, 12.5));
+  point.SetName("P.12");
+  point.SetPointCode("ZN");
+  document->Add(point);
+
+  HostObject line = MakeObject(host::kTypeLine, parsel);
+  line.SetPoint1(HostCoord(100.0, 200.0));
+  line.SetPoint2(HostCoord(110.5, 205.25, 1.0));
+  line.SetColour(5);
+  line.SetLineType(2);
+  line.SetLineWidth(0.35);
+  line.SetLineScale(1.5);
+  document->Add(line);
+
+  HostObject circle = MakeObject(host::kTypeCircle, 9);
+  circle.SetPoint1(HostCoord(150.0, 250.0));
+  circle.SetRadius(2.5);
+  circle.SetColour(300);
+  circle.SetGisKey("C-1");
+  document->Add(circle);
+
+  const char* codes[] = {"L", "M", "R", "TL", "TC", "TR", "ML", "MC", "MR", "BL", "BC", "BR"};
+  double angle = 0.0;
+  for (const char* code : codes) {
+    HostObject text = MakeObject(host::kTypeText, yazi);
+    text.SetPoint1(HostCoord(300.0 + angle, 400.0));
+    text.SetText(kTurkish + " " + code);
+    text.SetTextHeight(2.5);
+    text.SetTextAngle(angle);
+    text.SetJustification(code);
+    angle += 0.3;
+    document->Add(text);
+  }
+  HostObject special = MakeObject(host::kTypeText, yazi);
+  special.SetText("iki\nsatır " + std::string(300, 'x'));
+  special.SetTextHeight(1.0);
+  special.SetTextAttribute(3);
+  special.SetTextFlag(1);
+  special.SetJustification("Q");
+  document->Add(special);
+
+  HostObject symbol = MakeObject(host::kTypeSymbol, parsel);
+  symbol.SetPoint1(HostCoord(60.0, 50.0));
+  symbol.SetSymbolNo(14);
+  symbol.SetSymbolSize(1.25);
+  symbol.SetSymbolAngle(0.7);
+  symbol.SetSymbolFlag(2);
+  document->Add(symbol);
+  HostObject unsized = MakeObject(host::kTypeSymbol, 0);
+  unsized.SetSymbolNo(3);
+  document->Add(unsized);
+
+  HostObject road = MakeObject(host::kTypePolyline, 0);
+  road.SetPolyline(Ring({HostCoord(0, 0, 1.5), HostCoord(10, 0, 2.0), HostCoord(10, 10, 2.5)}, false));
+  document->Add(road);
+
+  HostObject parcel = MakeObject(host::kTypePolyline, parsel);
+  parcel.SetPolyline(Ring({HostCoord(200, 100), HostCoord(200, 120), HostCoord(230, 120), HostCoord(230, 100)}));
+  parcel.SetName("101/5");
+  parcel.SetTag("T");
+  parcel.SetGisKey("G-1");
+  parcel.SetRegisteredArea(600.25);
+  document->Add(parcel);
+
+  HostObject complex = MakeObject(host::kTypePolyline, parsel);
+  complex.SetComplexPolygon(HostComplexPoly(
+      {Ring({HostCoord(0, 0), HostCoord(0, 50), HostCoord(50, 50), HostCoord(50, 0)}),
+       Ring({HostCoord(100, 100), HostCoord(100, 120), HostCoord(120, 120)})},
+      {Ring({HostCoord(10, 10), HostCoord(10, 20), HostCoord(20, 20), HostCoord(20, 10)})}));
+  complex.SetName("102/1");
+  document->Add(complex);
+  return document;
+}
+
+// Geometry and attributes of an object, for failure messages.
+std::string Describe(const HostObject& object) {
+  std::ostringstream out;
+  out << "[type " << object.TypeCode() << " layer " << object.LayerIndex() << " colour " << object.Colour()
+      << " name '" << object.Name() << "' p1 " << object.Point1().X() << "," << object.Point1().Y() << ","
+      << object.Point1().Z() << " angle " << object.TextAngle() << " just " << object.Justification();
+  for (const HostPolyline& ring : object.ComplexPolygon().OuterRings()) {
+    out << " outer" << (ring.IsClosed() ? "(closed)" : "");
+    for (const HostCoord& p : ring.Vertices()) out << " " << p.X() << "," << p.Y() << "," << p.Z();
+  }
+  for (const HostPolyline& ring : object.ComplexPolygon().Holes()) {
+    out << " hole";
+    for (const HostCoord& p : ring.Vertices()) out << " " << p.X() << "," << p.Y() << "," << p.Z();
+  }
+  return out.str() + "]";
+}
+
+TEST(Dxf, RoundTripKeepsLayersObjectsAndAttributes) {
+  kroki::testing::TempDir dir;
+  const std::string path = dir.File("sample.dxf");
+  const auto original = SampleDocument();
+  WriteDxf(*original, path);
+  const auto back = ReadDxf(path);
+
+  ASSERT_EQ(back->LayerIndices(), original->LayerIndices());
+  for (int index : original->LayerIndices()) {
+    EXPECT_EQ(back->LayerAt(index), original->LayerAt(index)) << "layer " << index;
+  }
+  ASSERT_EQ(back->ObjectCount(), original->ObjectCount());
+  std::vector<HostObject> expected;
+  original->ForEach([&](int, const HostObject& object) { expected.push_back(object); });
+  std::size_t k = 0;
+  back->ForEach([&](int index, const HostObject& object) {
+    ASSERT_LT(k, expected.size());
+    EXPECT_TRUE(object == expected[k]) << "object " << index << " of type " << object.TypeCode()
+                                       << " differs: text \"" << object.TextValue() << "\" "
+                                       << Describe(object) << " vs " << Describe(expected[k]);
+    ++k;
+  });
+}
+
+TEST(Dxf, OutputPassesEzdxfAuditAndCarriesOurData) {
+  kroki::testing::TempDir dir;
+  const std::string path = dir.File("sample.dxf");
+  WriteDxf(*SampleDocument(), path);
+  const std::string dump = RunOracle("dump " + kroki::testing::ShellQuote(path));
+  const char* expected[] = {
+      "audit errors=0",
+      "encoding=cp1254",
+      "layer PARSEL color=3 on=1 locked=0",
+      "layer YAZI color=1 on=0 locked=0",
+      "layer KİLİTLİ color=2 on=1 locked=1",
+      "TEXT layer=YAZI color=256 text=ĞÜŞİÖÇğüşıöç L height=2.500000 h=0 v=0",
+      "TEXT layer=YAZI color=256 text=ĞÜŞİÖÇğüşıöç MC height=2.500000 h=1 v=2",
+      "LINE layer=PARSEL color=5 x1=200.000000 y1=100.000000 x2=205.250000 y2=110.500000",
+      "POINT layer=0 color=256 x=512345.125000 y=4512345.678000",
+      "INSERT layer=PARSEL color=256 block=SYM14 x=50.000000 y=60.000000 scale=1.250000",
+      "xdata LWPOLYLINE NAME=101/5|TAG=T|GISKEY=G-1|TALAN=600.25",
+      "xdata LWPOLYLINE NAME=102/1|GROUP=1|RING=outer",
+      "xdata LWPOLYLINE GROUP=1|RING=hole",
+      "xdata POINT NAME=P.12|PCODE=ZN",
+  };
+  for (const char* line : expected) EXPECT_THAT(dump, HasSubstr(line));
+}
+
+// What the drawing made by dxf_oracle.py's "make" holds, in our terms.
+void ExpectOracleDrawing(const Document& document, bool has_mtext) {
+  for (const auto& [name, colour, on, locked] :
+       {std::tuple{"PARSEL", 3, true, false}, std::tuple{"YAZI", 1, true, false},
+        std::tuple{"KAPALI", 5, false, false}, std::tuple{"KİLİTLİ", 2, true, true}}) {
+    const int index = document.IndexOfLayer(name);
+    ASSERT_GE(index, 0) << name;
+    EXPECT_EQ(document.LayerAt(index).colour, colour) << name;
+    EXPECT_EQ(document.LayerAt(index).on, on) << name;
+    EXPECT_EQ(document.LayerAt(index).locked, locked) << name;
+  }
+  std::vector<HostObject> objects;
+  document.ForEach([&](int, const HostObject& object) { objects.push_back(object); });
+  ASSERT_EQ(objects.size(), has_mtext ? 8u : 7u);
+
+  EXPECT_EQ(objects[0].TypeCode(), host::kTypeLine);
+  EXPECT_EQ(objects[0].LayerIndex(), document.IndexOfLayer("PARSEL"));
+  EXPECT_EQ(objects[0].Point1(), HostCoord(200.0, 100.0));
+  EXPECT_EQ(objects[0].Point2(), HostCoord(205.0, 110.0));
+
+  const HostObject& parcel = objects[1];
+  EXPECT_EQ(parcel.TypeCode(), host::kTypePolyline);
+  EXPECT_TRUE(parcel.IsClosed());
+  EXPECT_EQ(parcel.Colour(), 4);
+  EXPECT_EQ(parcel.Name(), "101/5");
+  EXPECT_EQ(parcel.RegisteredArea(), 600.25);
+  EXPECT_EQ(parcel.Polyline(),
+            Ring({HostCoord(200, 100), HostCoord(200, 120), HostCoord(230, 120), HostCoord(230, 100)}));
+
+  EXPECT_EQ(objects[2].TypeCode(), host::kTypePoint);
+  EXPECT_EQ(objects[2].Point1(), HostCoord(210.25, 105.5));
+
+  const HostObject& text = objects[3];
+  EXPECT_EQ(text.TypeCode(), host::kTypeText);
+  EXPECT_EQ(text.TextValue(), kTurkish);
+  EXPECT_EQ(text.Justification(), "MC");
+  EXPECT_DOUBLE_EQ(text.TextHeight(), 2.5);
+  EXPECT_NEAR(text.TextAngle(), kPi / 2, 1e-12);
+  EXPECT_TRUE(text.Point1().SameAs(HostCoord(202.0, 101.0)));
+
+  EXPECT_EQ(objects[4].TypeCode(), host::kTypeCircle);
+  EXPECT_EQ(objects[4].Point1(), HostCoord(250.0, 150.0));
+  EXPECT_EQ(objects[4].Radius(), 3.0);
+
+  const HostObject& arc = objects[5];
+  EXPECT_EQ(arc.TypeCode(), host::kTypePolyline);
+  EXPECT_FALSE(arc.IsClosed());
+  EXPECT_EQ(arc.LayerIndex(), document.IndexOfLayer("KİLİTLİ"));
+  const HostPolyline ring = arc.Polyline();
+  ASSERT_GE(ring.VertexCount(), 19);
+  EXPECT_TRUE(ring.Vertex(0).SameAs(HostCoord(0.0, 10.0)));
+  EXPECT_TRUE(ring.Vertex(ring.VertexCount() - 1).SameAs(HostCoord(10.0, 0.0)));
+  for (const HostCoord& p : ring.Vertices()) EXPECT_NEAR(std::hypot(p.X(), p.Y()), 10.0, 1e-9);
+
+  const HostObject& symbol = objects[6];
+  EXPECT_EQ(symbol.TypeCode(), host::kTypeSymbol);
+  EXPECT_EQ(symbol.SymbolNo(), 12);
+  EXPECT_EQ(symbol.SymbolSize(), 2.0);
+  EXPECT_NEAR(symbol.SymbolAngle(), kPi / 6, 1e-12);
+  EXPECT_EQ(symbol.Point1(), HostCoord(60.0, 50.0));
+
+  if (has_mtext) {
+    const HostObject& mtext = objects[7];
+    EXPECT_EQ(mtext.TypeCode(), host::kTypeText);
+    EXPECT_EQ(mtext.TextValue(), "Ada 12\nParsel " + kTurkish);
+    EXPECT_EQ(mtext.Justification(), "BR");
+    EXPECT_EQ(mtext.Point1(), HostCoord(80.0, 70.0));
+    EXPECT_DOUBLE_EQ(mtext.TextHeight(), 1.5);
+  }
+}
+
+TEST(Dxf, ReadsDrawingsWrittenByEzdxf) {
+  struct Case {
+    const char* version;
+    const char* codepage;
+    bool has_mtext;
+  };
+  const Case cases[] = {
+      {"R12", "-", false},
+      {"R2000", "-", true},
+      {"R2000", "ANSI_1254", true},
+      {"R2018", "-", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.version) + " " + c.codepage);
+    kroki::testing::TempDir dir;
+    const std::string path = dir.File("ezdxf.dxf");
+    RunOracle(std::string("make ") + c.version + " " + c.codepage + " " + kroki::testing::ShellQuote(path));
+    const auto document = ReadDxf(path);
+    ExpectOracleDrawing(*document, c.has_mtext);
+  }
+}
+
+// GDAL writes polygons as HATCH entities, whose polyline boundaries dxflib
+// does not deliver; parcel borders therefore come as line strings here.
+TEST(Dxf, ReadsDrawingsWrittenByOgr2ogr) {
+  if (kroki::testing::Run("command -v ogr2ogr").exit_code != 0) GTEST_SKIP() << "ogr2ogr is not installed";
+  kroki::testing::TempDir dir;
+  const std::string source = dir.File("parcels.geojson");
+  WriteBytes(source, R"({"type": "FeatureCollection", "features": [
+    {"type": "Feature", "properties": {}, "geometry": {"type": "LineString",
+      "coordinates": [[500000.5, 4500000.25], [500020.5, 4500000.25], [500020.5, 4500030.25],
+                      [500000.5, 4500000.25]]}},
+    {"type": "Feature", "properties": {}, "geometry": {"type": "LineString",
+      "coordinates": [[500000.0, 4500000.0], [500010.0, 4500005.0]]}}]})");
+  const std::string path = dir.File("parcels.dxf");
+  const auto result = kroki::testing::Run("ogr2ogr -f DXF " + kroki::testing::ShellQuote(path) + " " +
+                                          kroki::testing::ShellQuote(source));
+  ASSERT_EQ(result.exit_code, 0) << result.output;
+  const auto document = ReadDxf(path);
+  std::vector<HostObject> objects;
+  document->ForEach([&](int, const HostObject& object) { objects.push_back(object); });
+  ASSERT_EQ(objects.size(), 2u);
+  const std::vector<std::vector<HostCoord>> expected = {
+      {HostCoord(4500000.25, 500000.5), HostCoord(4500000.25, 500020.5), HostCoord(4500030.25, 500020.5),
+       HostCoord(4500000.25, 500000.5)},
+      {HostCoord(4500000.0, 500000.0), HostCoord(4500005.0, 500010.0)},
+  };
+  for (std::size_t k = 0; k < objects.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(objects[k].TypeCode(), host::kTypePolyline);
+    const HostPolyline ring = objects[k].Polyline();
+    ASSERT_EQ(ring.Vertices().size(), expected[k].size());
+    for (std::size_t i = 0; i < expected[k].size(); ++i) EXPECT_TRUE(ring.Vertex(static_cast<int>(i)).SameAs(expected[k][i]));
+  }
+}
+
+TEST(Dxf, BadInputThrowsFileErrorNamingTheFile) {
+  struct Case {
+    const char* label;
+    std::optional<std::string> content;  // none: the file is missing
+    const char* detail;                  // also expected in the message
+  };
+  kroki::testing::TempDir dir;
+  const std::string valid_path = dir.File("valid.dxf");
+  WriteDxf(*SampleDocument(), valid_path);
+  const std::string valid = ReadBytes(valid_path);
+  const Case cases[] = {
+      {"missing", std::nullopt, "cannot open"},
+      {"binary", std::string("AutoCAD Binary DXF\r\n\x1a\0\0\0", 24) + "junk", "binary"},
+      {"long_line", "0\nSECTION\n2\nHEADER\n999\n" + std::string(2000, 'x') + "\n0\nENDSEC\n0\nEOF\n", "line 6"},
+      {"truncated_in_a_group", valid.substr(0, valid.size() / 2), ""},
+      {"truncated_after_a_code", "0\nSECTION\n2\n", "line 3"},
+      {"garbage", "hello world\nthis is not a drawing\n", "line 1"},
+      {"non_numeric_code", "0\nSECTION\nabc\nHEADER\n0\nEOF\n", "line 3"},
+      {"no_eof", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n", "EOF"},
+      {"empty", "", "EOF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string path = dir.File(std::string(c.label) + ".dxf");
+    if (c.content) WriteBytes(path, *c.content);
+    try {
+      ReadDxf(path);
+      ADD_FAILURE() << "no FileError";
+    } catch (const host::FileError& e) {
+      EXPECT_THAT(e.what(), HasSubstr(path));
+      EXPECT_THAT(e.what(), HasSubstr(c.detail));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kroki::cadhost
