@@ -29,7 +29,7 @@ class Document::SpatialIndex {
   using Point = bg::model::point<double, 2, bg::cs::cartesian>;
   using Box = bg::model::box<Point>;
   using Value = std::pair<Box, int>;
-  using Tree = bgi::rtree<Value, bgi::rstar<16>>;
+  using Tree = bgi::rtree<Value, bgi::rstar<32>>;
 
   static Box ToBox(const HostWorldType& w) {
     return Box(Point(w.LowerCorner().X(), w.LowerCorner().Y()), Point(w.UpperCorner().X(), w.UpperCorner().Y()));
@@ -146,11 +146,11 @@ void Document::CheckObject(const HostObject& object) const {
   }
 }
 
-int Document::Add(const HostObject& object) {
+int Document::Add(HostObject object) {
   CheckObject(object);
   const int index = NextIndex();
-  objects_.emplace_back(object);
   extents_.push_back(object.Extent());
+  objects_.emplace_back(std::move(object));
   ++count_;
   ++revision_;
   if (index_) index_->Insert(extents_.back(), index);
@@ -169,6 +169,11 @@ void Document::PutObject(int index, HostObject object) {
   ++count_;
   ++revision_;
   if (index_) index_->Insert(extents_.back(), index);
+}
+
+void Document::Reserve(std::size_t objects) {
+  objects_.reserve(objects_.size() + objects);
+  extents_.reserve(extents_.size() + objects);
 }
 
 void Document::ReserveIndicesBelow(int next) {
@@ -231,6 +236,21 @@ std::vector<int> Document::Query(const HostWorldType& window) const {
   EnsureIndex();
   index_->Query(window, found);
   std::sort(found.begin(), found.end());
+  // The scan that asked will read every object found, each on a page of
+  // its own in a large drawing: ask the memory for them all at once, so
+  // that the waits overlap instead of adding up.
+  for (int i : found) {
+    const auto& slot = objects_[static_cast<std::size_t>(i)];
+    const char* p = reinterpret_cast<const char*>(&slot);
+    for (std::size_t line = 0; line < sizeof slot; line += 64) __builtin_prefetch(p + line);
+  }
+  for (int i : found) {
+    const auto& slot = objects_[static_cast<std::size_t>(i)];
+    if (!slot) continue;
+    for (const host::HostPolyline& ring : slot->ComplexPolygon().OuterRings()) {
+      __builtin_prefetch(ring.Vertices().data());
+    }
+  }
   return found;
 }
 

@@ -62,7 +62,7 @@ class Document {
 
   // --- Objects ---
   // Checks the layer and type; returns the new drawing index.
-  int Add(const host::HostObject& object);
+  int Add(host::HostObject object);
   // For file readers: puts an object at a given drawing index, which must
   // be empty and not below an index given before.
   void PutObject(int index, host::HostObject object);
@@ -73,6 +73,9 @@ class Document {
   std::size_t ObjectCount() const { return count_; }
   // The index the next Add will give.
   int NextIndex() const { return static_cast<int>(objects_.size()); }
+  // Makes room for this many more objects (readers that know the count
+  // avoid growing the store step by step).
+  void Reserve(std::size_t objects);
   // For file readers: makes the next index at least next (indices of
   // objects deleted before a save stay unused after an open).
   void ReserveIndicesBelow(int next);

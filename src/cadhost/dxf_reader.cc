@@ -522,8 +522,9 @@ std::string Excerpt(std::string_view text) {
 
 // Checks that dxflib can read the file: not binary, lines of at most
 // kMaxLineLength bytes, pairs of lines whose first is a group code, an EOF
-// group. Throws FileError naming the file and line otherwise.
-void Prescan(const std::string& path, const std::string& data) {
+// group. Throws FileError naming the file and line otherwise. Returns the
+// number of group-0 records, an upper bound of the entities to come.
+std::size_t Prescan(const std::string& path, const std::string& data) {
   if (data.compare(0, kBinarySignature.size(), kBinarySignature) == 0) {
     throw FileError(path + ": binary DXF files cannot be read; save the drawing as ASCII DXF");
   }
@@ -545,6 +546,7 @@ void Prescan(const std::string& path, const std::string& data) {
   };
   std::string_view code_text;
   std::string_view value_text;
+  std::size_t records = 0;
   while (next_line(code_text)) {
     const std::size_t code_line = line;
     std::string_view trimmed = code_text;
@@ -558,7 +560,10 @@ void Prescan(const std::string& path, const std::string& data) {
       throw FileError(Where(path, code_line) + "group code " + std::to_string(*code) +
                       " has no value (the file is cut short)");
     }
-    if (*code == 0 && value_text == "EOF") return;
+    if (*code == 0) {
+      if (value_text == "EOF") return records;
+      ++records;
+    }
   }
   throw FileError(path + ": no EOF group at the end (the file is cut short or not a DXF file)");
 }
@@ -566,8 +571,9 @@ void Prescan(const std::string& path, const std::string& data) {
 }  // namespace
 
 std::unique_ptr<Document> ReadDxf(const std::string& path) {
-  Prescan(path, ReadWholeFile(path));
+  const std::size_t records = Prescan(path, ReadWholeFile(path));
   auto document = std::make_unique<Document>();
+  document->Reserve(records);
   DL_Dxf dxf;
   DxfImporter importer(*document);
   if (!dxf.in(path, &importer)) throw FileError(path + ": cannot open the DXF file");

@@ -327,6 +327,7 @@ std::unique_ptr<Document> ReadNcz(const std::string& path) {
   }
   if (step != SQLITE_DONE) Fail(path, "damaged layer table", db.get());
 
+  document->Reserve(static_cast<std::size_t>(PragmaInt(db.get(), path, "SELECT max(idx) FROM objects")));
   Statement objects = Prepare(db.get(), path, "SELECT * FROM objects ORDER BY idx");
   sqlite3_stmt* s = objects.get();
   while ((step = sqlite3_step(s)) == SQLITE_ROW) {
