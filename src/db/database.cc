@@ -1,0 +1,260 @@
+#include "db/database.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+namespace kroki::db {
+
+std::string AsciiLower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  return out;
+}
+
+std::string QuoteIdentifier(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// --- Statement ---------------------------------------------------------------
+
+Statement::Statement(Database& database, sqlite3_stmt* statement, std::string sql)
+    : database_(&database), statement_(statement), sql_(std::move(sql)) {}
+
+Statement::Statement(Statement&& other) noexcept
+    : database_(other.database_),
+      statement_(std::exchange(other.statement_, nullptr)),
+      sql_(std::move(other.sql_)),
+      stepped_(other.stepped_),
+      columns_(std::move(other.columns_)) {}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+  if (this != &other) {
+    sqlite3_finalize(statement_);
+    database_ = other.database_;
+    statement_ = std::exchange(other.statement_, nullptr);
+    sql_ = std::move(other.sql_);
+    stepped_ = other.stepped_;
+    columns_ = std::move(other.columns_);
+  }
+  return *this;
+}
+
+Statement::~Statement() { sqlite3_finalize(statement_); }
+
+void Statement::Fail(const std::string& what) const {
+  throw DbError(what + ": " + database_->ErrorText() + " [" + sql_ + "]");
+}
+
+Statement& Statement::Bind(int position, const Value& value) {
+  if (stepped_) {
+    sqlite3_reset(statement_);
+    stepped_ = false;
+  }
+  int rc = SQLITE_OK;
+  if (std::holds_alternative<std::monostate>(value)) {
+    rc = sqlite3_bind_null(statement_, position);
+  } else if (const auto* i = std::get_if<std::int64_t>(&value)) {
+    rc = sqlite3_bind_int64(statement_, position, *i);
+  } else if (const auto* d = std::get_if<double>(&value)) {
+    rc = sqlite3_bind_double(statement_, position, *d);
+  } else {
+    const std::string& text = std::get<std::string>(value);
+    rc = sqlite3_bind_text(statement_, position, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  }
+  if (rc != SQLITE_OK) Fail("cannot bind parameter " + std::to_string(position));
+  return *this;
+}
+
+Statement& Statement::Bind(const std::string& name, const Value& value) {
+  const int position = sqlite3_bind_parameter_index(statement_, name.c_str());
+  if (position == 0) throw DbError("no parameter " + name + " [" + sql_ + "]");
+  return Bind(position, value);
+}
+
+void Statement::Reset() {
+  sqlite3_reset(statement_);
+  sqlite3_clear_bindings(statement_);
+  stepped_ = false;
+}
+
+bool Statement::Step() {
+  stepped_ = true;
+  const int rc = sqlite3_step(statement_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  Fail("statement failed");
+}
+
+void Statement::Run() {
+  while (Step()) {
+  }
+}
+
+int Statement::ColumnCount() const { return sqlite3_column_count(statement_); }
+
+std::string Statement::ColumnName(int column) const {
+  const char* name = sqlite3_column_name(statement_, column);
+  return name ? name : "";
+}
+
+int Statement::ColumnIndex(std::string_view name) const {
+  if (columns_.empty()) {
+    for (int i = 0; i < ColumnCount(); ++i) columns_.emplace(AsciiLower(ColumnName(i)), i);
+  }
+  const auto it = columns_.find(AsciiLower(name));
+  if (it == columns_.end()) throw DbError("no column " + std::string(name) + " [" + sql_ + "]");
+  return it->second;
+}
+
+bool Statement::IsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+
+std::int64_t Statement::Int(int column) const { return sqlite3_column_int64(statement_, column); }
+
+double Statement::Double(int column) const { return sqlite3_column_double(statement_, column); }
+
+std::string Statement::Text(int column) const {
+  const unsigned char* text = sqlite3_column_text(statement_, column);
+  if (!text) return "";
+  return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
+}
+
+Value Statement::Get(int column) const {
+  switch (sqlite3_column_type(statement_, column)) {
+    case SQLITE_INTEGER:
+      return Int(column);
+    case SQLITE_FLOAT:
+      return Double(column);
+    case SQLITE_NULL:
+      return {};
+    default:
+      return Text(column);
+  }
+}
+
+// --- Transaction -------------------------------------------------------------
+
+Transaction::Transaction(Database& database)
+    : database_(database), name_("kroki_tx" + std::to_string(++database.savepoints_)) {
+  database_.Exec("SAVEPOINT " + name_);
+}
+
+Transaction::~Transaction() {
+  if (!done_) {
+    // Destructors never throw: a failed rollback leaves the engine's own
+    // rollback at close.
+    sqlite3_exec(database_.db_, ("ROLLBACK TO " + name_ + "; RELEASE " + name_).c_str(), nullptr, nullptr, nullptr);
+  }
+  --database_.savepoints_;
+}
+
+void Transaction::Commit() {
+  database_.Exec("RELEASE " + name_);
+  done_ = true;
+}
+
+// --- Database ----------------------------------------------------------------
+
+Database::Database(const std::string& path, const std::string& password, OpenMode mode) : path_(path) {
+  int flags = SQLITE_OPEN_READWRITE;
+  if (mode == OpenMode::kCreate) flags |= SQLITE_OPEN_CREATE;
+  if (mode == OpenMode::kReadOnly) flags = SQLITE_OPEN_READONLY;
+  if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+    const std::string reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw DbError(path + ": cannot open the project database (" + reason + ")");
+  }
+  if (!password.empty() && sqlite3_key(db_, password.data(), static_cast<int>(password.size())) != SQLITE_OK) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw DbError(path + ": cannot set the database key");
+  }
+  sqlite3_busy_timeout(db_, 2000);
+  sqlite3_extended_result_codes(db_, 1);
+  // Reading the schema fails here when the file is not a database or the
+  // password is wrong, before anything is changed.
+  if (sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    const bool not_a_database = (sqlite3_errcode(db_) & 0xff) == SQLITE_NOTADB;
+    const std::string reason = sqlite3_errmsg(db_);
+    sqlite3_close(db_);
+    db_ = nullptr;
+    if (not_a_database) {
+      throw DbError(path + ": not a project database, or the database password is wrong or missing");
+    }
+    throw DbError(path + ": cannot read the project database (" + reason + ")");
+  }
+  Exec("PRAGMA foreign_keys=ON");
+}
+
+Database::~Database() { sqlite3_close(db_); }
+
+std::string Database::ErrorText() const { return db_ ? sqlite3_errmsg(db_) : "no connection"; }
+
+void Database::Exec(const std::string& sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    std::string text = error ? error : ErrorText();
+    sqlite3_free(error);
+    throw DbError(path_ + ": " + text + " [" + sql + "]");
+  }
+}
+
+Statement Database::Prepare(const std::string& sql) {
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK) {
+    throw DbError(path_ + ": " + ErrorText() + " [" + sql + "]");
+  }
+  return Statement(*this, statement, sql);
+}
+
+Value Database::QueryValue(const std::string& sql) {
+  Statement statement = Prepare(sql);
+  if (!statement.Step() || statement.ColumnCount() == 0) return {};
+  return statement.Get(0);
+}
+
+std::int64_t Database::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+
+int Database::Changes() const { return sqlite3_changes(db_); }
+
+std::vector<std::string> Database::TableNames(bool views) {
+  std::vector<std::string> names;
+  Statement statement = Prepare(views ? "SELECT name FROM sqlite_master WHERE type IN ('table','view') ORDER BY name"
+                                      : "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name");
+  while (statement.Step()) names.push_back(statement.Text(0));
+  return names;
+}
+
+std::vector<std::string> Database::ColumnNames(const std::string& table) {
+  std::vector<std::string> names;
+  Statement statement = Prepare("SELECT name FROM pragma_table_info(?1)");
+  statement.Bind(1, table);
+  while (statement.Step()) names.push_back(statement.Text(0));
+  return names;
+}
+
+bool Database::HasTable(const std::string& table) {
+  const std::string wanted = AsciiLower(table);
+  for (const std::string& name : TableNames(true)) {
+    if (AsciiLower(name) == wanted) return true;
+  }
+  return false;
+}
+
+bool Database::HasColumn(const std::string& table, const std::string& column) {
+  const std::string wanted = AsciiLower(column);
+  for (const std::string& name : ColumnNames(table)) {
+    if (AsciiLower(name) == wanted) return true;
+  }
+  return false;
+}
+
+}  // namespace kroki::db

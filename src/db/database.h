@@ -1,0 +1,158 @@
+// Database: one connection to a project database file (SQLite, encrypted
+// with SQLCipher when a password is given), with prepared statements and
+// transactions.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "db/db_error.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kroki::db {
+
+// A value bound to or read from a statement. Doubles and integers are
+// kept apart as the engine keeps them.
+using Value = std::variant<std::monostate, std::int64_t, double, std::string>;
+
+class Database;
+
+// A prepared statement. Parameters are bound by position (1-based) or by
+// name (":name"); columns are read by position (0-based) or by name, the
+// name compared without regard to case. Binding after a Step rewinds the
+// statement first, so one statement runs many times.
+class Statement {
+ public:
+  Statement(Statement&&) noexcept;
+  Statement& operator=(Statement&&) noexcept;
+  ~Statement();
+
+  Statement& Bind(int position, const Value& value);
+  Statement& Bind(const std::string& name, const Value& value);
+  Statement& BindNull(int position) { return Bind(position, Value{}); }
+  // Binds values to the positions 1, 2, ... in order.
+  template <typename... Values>
+  Statement& BindAll(const Values&... values) {
+    int position = 0;
+    (Bind(++position, ToValue(values)), ...);
+    return *this;
+  }
+  // Clears the bindings and rewinds the statement.
+  void Reset();
+
+  // True while there is a row to read; false when done.
+  bool Step();
+  // Runs the statement to its end (for statements without rows).
+  void Run();
+
+  int ColumnCount() const;
+  std::string ColumnName(int column) const;
+  // Position of a column by name (case-insensitive); throws DbError.
+  int ColumnIndex(std::string_view name) const;
+  bool IsNull(int column) const;
+  bool IsNull(std::string_view name) const { return IsNull(ColumnIndex(name)); }
+  std::int64_t Int(int column) const;
+  std::int64_t Int(std::string_view name) const { return Int(ColumnIndex(name)); }
+  double Double(int column) const;
+  double Double(std::string_view name) const { return Double(ColumnIndex(name)); }
+  std::string Text(int column) const;
+  std::string Text(std::string_view name) const { return Text(ColumnIndex(name)); }
+  Value Get(int column) const;
+  Value Get(std::string_view name) const { return Get(ColumnIndex(name)); }
+
+  const std::string& Sql() const { return sql_; }
+
+ private:
+  friend class Database;
+  Statement(Database& database, sqlite3_stmt* statement, std::string sql);
+  [[noreturn]] void Fail(const std::string& what) const;
+  static Value ToValue(const Value& v) { return v; }
+  static Value ToValue(const std::string& v) { return v; }
+  static Value ToValue(const char* v) { return std::string(v); }
+  static Value ToValue(double v) { return v; }
+  static Value ToValue(int v) { return static_cast<std::int64_t>(v); }
+  static Value ToValue(long v) { return static_cast<std::int64_t>(v); }
+  static Value ToValue(long long v) { return static_cast<std::int64_t>(v); }
+  static Value ToValue(bool v) { return static_cast<std::int64_t>(v ? 1 : 0); }
+  static Value ToValue(std::nullopt_t) { return {}; }
+
+  Database* database_;
+  sqlite3_stmt* statement_;
+  std::string sql_;
+  bool stepped_ = false;
+  mutable std::unordered_map<std::string, int> columns_;  // lower-case name -> position
+};
+
+// A transaction that rolls back unless committed. Transactions nest
+// through savepoints.
+class Transaction {
+ public:
+  explicit Transaction(Database& database);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  void Commit();
+
+ private:
+  Database& database_;
+  std::string name_;
+  bool done_ = false;
+};
+
+// How to open a database file.
+enum class OpenMode { kReadWrite, kCreate, kReadOnly };
+
+// One connection. The password (empty: a plain SQLite file) is handed to
+// SQLCipher and not kept.
+class Database {
+ public:
+  Database(const std::string& path, const std::string& password, OpenMode mode = OpenMode::kReadWrite);
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  const std::string& Path() const { return path_; }
+  // Runs one or more statements without parameters (schema, pragmas).
+  void Exec(const std::string& sql);
+  Statement Prepare(const std::string& sql);
+  // The first column of the first row, or an empty value.
+  Value QueryValue(const std::string& sql);
+  std::int64_t LastInsertId() const;
+  int Changes() const;
+
+  // Names of the tables (and views, with views true) of the database.
+  std::vector<std::string> TableNames(bool views = false);
+  // Column names of a table, as the schema spells them.
+  std::vector<std::string> ColumnNames(const std::string& table);
+  // True when the table exists (name compared without regard to case).
+  bool HasTable(const std::string& table);
+  // True when the table has the column (compared without regard to case).
+  bool HasColumn(const std::string& table, const std::string& column);
+
+  sqlite3* Handle() const { return db_; }
+
+ private:
+  friend class Statement;
+  friend class Transaction;
+  std::string ErrorText() const;
+
+  std::string path_;
+  sqlite3* db_ = nullptr;
+  int savepoints_ = 0;
+};
+
+// Lower-case ASCII copy, for names compared without regard to case.
+std::string AsciiLower(std::string_view text);
+// SQL identifier in double quotes, quotes inside doubled. For names of our
+// own schema only; never for outside input.
+std::string QuoteIdentifier(std::string_view name);
+
+}  // namespace kroki::db

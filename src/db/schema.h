@@ -1,0 +1,40 @@
+// The schema of a project database: creating a new one, its version and
+// its views.
+#pragma once
+
+#include <string>
+
+#include "db/database.h"
+
+namespace kroki::db {
+
+// Version of the layout this program writes. A database with a higher
+// version is refused; one without our version record is an older project
+// database and is brought up to date by the upgrade steps.
+inline constexpr int kSchemaVersion = 1;
+
+// The columns of the settings profile and the layer roles, as a new
+// database has them (SQL column definitions, one table each).
+extern const char* const kFirmaColumns;
+extern const char* const kLayerInfoColumns;
+
+// Creates every table of a new project database (with all columns), the
+// views and the version record, and one default profile that fits the
+// bundled template. Runs in one transaction.
+void CreateSchema(Database& database);
+
+// (Re)creates the views smalik, qrparam1 and QrminMaxCoor.
+void CreateViews(Database& database);
+
+// The version recorded in the database; 0 when it has no record (an older
+// project database).
+int SchemaVersion(Database& database);
+void SetSchemaVersion(Database& database, int version);
+
+// Inserts the default profile; returns its ID.
+std::int64_t InsertDefaultProfile(Database& database);
+
+// Creates a new project database file (refusing to overwrite one).
+void CreateProjectDatabase(const std::string& path, const std::string& password);
+
+}  // namespace kroki::db
