@@ -7,12 +7,12 @@
 
 #include <CLI/CLI.hpp>
 
-#include "app/drawing_commands.h"
+#include "app/cli/drawing_commands.h"
 
 int main(int argc, char** argv) {
   CLI::App program("kroki: cadastral measurement sketches", "kroki");
   program.require_subcommand(1);
-  kroki::app::AddDrawingCommands(program);
+  kroki::app::cli::AddDrawingCommands(program);
   try {
     program.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

@@ -1,4 +1,4 @@
-#include "app/drawing_commands.h"
+#include "app/cli/drawing_commands.h"
 
 #include <cstdio>
 #include <iostream>
@@ -15,7 +15,7 @@
 #include "host/errors.h"
 #include "sample/generator.h"
 
-namespace kroki::app {
+namespace kroki::app::cli {
 namespace {
 
 struct SampleArgs {
@@ -207,4 +207,4 @@ void AddDrawingCommands(CLI::App& program) {
   info->callback([info_args] { RunInfo(*info_args); });
 }
 
-}  // namespace kroki::app
+}  // namespace kroki::app::cli
