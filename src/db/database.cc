@@ -235,9 +235,13 @@ std::vector<std::string> Database::TableNames(bool views) {
 
 std::vector<std::string> Database::ColumnNames(const std::string& table) {
   std::vector<std::string> names;
-  Statement statement = Prepare("SELECT name FROM pragma_table_info(?1)");
-  statement.Bind(1, table);
-  while (statement.Step()) names.push_back(statement.Text(0));
+  // The table-valued pragma_table_info() needs SQLite 3.16; SQLCipher 3.4
+  // is built on 3.15, so the pragma statement is used. Its argument cannot
+  // be bound: table names here are our schema's own, quoted.
+  Statement statement = Prepare("PRAGMA table_info(" + QuoteIdentifier(table) + ")");
+  // Columns: cid, name, type, notnull, dflt_value, pk. A missing table
+  // gives a statement without columns and no rows.
+  while (statement.Step()) names.push_back(statement.Text(1));
   return names;
 }
 

@@ -90,7 +90,14 @@ CREATE TABLE KOMSUNOKTAKOMSU (
 
 // Tables the upgrade creates when they are missing; a new database gets
 // them from the same text.
-extern const char* const kCreatedTables[][2];
+const NoteTexts kDefaultNotes = {
+    "harfi ile gösterilen yapı zeminde mevcut değildir.",
+    "ile gösterilen tescilsiz yapıların tapuda cins değişikliği yapılmadığından sınırlandırma krokisi ve "
+    "paftasında gösterilmemiştir.",
+    "taşkın kullanımı vardır.",
+    "harflendirilerek ölçü krokisinde gösterilmiştir.",
+};
+
 const char* const kCreatedTables[][2] = {
     {"TblIrt",
      "CREATE TABLE TblIrt (ID INTEGER PRIMARY KEY AUTOINCREMENT, ADA TEXT, PARSEL TEXT, IRTAD TEXT, ALAN REAL, "
@@ -184,11 +191,7 @@ VALUES (
   'Ölçü krokisi zemin ölçüsüne dayanılarak düzenlenmiştir.',
   'Sınırlandırma zeminde yapılmıştır.',
   ?1, ?2, ?3, ?4))sql");
-  insert.BindAll(std::string("harfi ile gösterilen yapı zeminde mevcut değildir."),
-                 std::string("ile gösterilen tescilsiz yapıların tapuda cins değişikliği yapılmadığından "
-                             "sınırlandırma krokisi ve paftasında gösterilmemiştir."),
-                 std::string("taşkın kullanımı vardır."),
-                 std::string("harflendirilerek ölçü krokisinde gösterilmiştir."));
+  insert.BindAll(kDefaultNotes.yikik, kDefaultNotes.tescilsiz, kDefaultNotes.tecavuz, kDefaultNotes.sinir);
   insert.Run();
   return database.LastInsertId();
 }

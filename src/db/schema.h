@@ -18,6 +18,20 @@ inline constexpr int kSchemaVersion = 1;
 extern const char* const kFirmaColumns;
 extern const char* const kLayerInfoColumns;
 
+// The default note texts of a profile (written into new profiles, and into
+// every profile of an older database that gains the note columns).
+struct NoteTexts {
+  const char* yikik;        // Yikiknot
+  const char* tescilsiz;    // Tescilsiznot
+  const char* tecavuz;      // Tecavuznot
+  const char* sinir;        // Sinirnot
+};
+extern const NoteTexts kDefaultNotes;
+
+// The tables that the upgrade creates when they are missing: name and
+// CREATE statement; ends with a pair of null pointers.
+extern const char* const kCreatedTables[][2];
+
 // Creates every table of a new project database (with all columns), the
 // views and the version record, and one default profile that fits the
 // bundled template. Runs in one transaction.

@@ -1,0 +1,205 @@
+#include "db/compact.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <thread>
+#include <utility>
+
+#include "db/database.h"
+
+namespace kroki::db {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kExclusiveAttempts = 10;
+constexpr std::chrono::milliseconds kExclusiveWait{100};
+// Name under which the compacted copy is attached to the source connection.
+constexpr const char* kCompactedSchema = "compacted";
+
+std::string OsError(int error) { return std::strerror(error); }
+
+// Exclusive use of a database file for the length of a compaction.
+//
+// SQLite connections lock with POSIX record locks (fcntl), which say
+// nothing about flock and vice versa, so both are looked at: the flock
+// keeps a second compaction (another of our processes) out, and an OFD
+// lock query shows whether any connection, this process's own included,
+// is inside a transaction on the file. An idle connection holds no lock at
+// all and cannot be seen; that is the engine's way, not ours.
+//
+// The descriptor stays open until every connection this compaction opens
+// is closed: closing a descriptor drops all POSIX locks the process holds
+// on the file, so it must outlive them (see Compact).
+class ExclusiveUse {
+ public:
+  // Tries once; Held() tells whether it worked. Throws DbError when the
+  // file does not exist, since waiting cannot help then.
+  explicit ExclusiveUse(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+      if (errno == ENOENT) throw DbError(path + ": cannot compact the project database: " + OsError(ENOENT));
+      return;
+    }
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 || RecordLocked()) {
+      ::close(std::exchange(fd_, -1));
+    }
+  }
+  ~ExclusiveUse() {
+    if (fd_ >= 0) ::close(fd_);  // releases the flock too
+  }
+  ExclusiveUse(const ExclusiveUse&) = delete;
+  ExclusiveUse& operator=(const ExclusiveUse&) = delete;
+
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  // True when some process holds a read or write record lock anywhere in
+  // the file. F_OFD_GETLK also reports this process's own locks; where the
+  // kernel lacks it, F_GETLK sees the other processes' locks.
+  bool RecordLocked() const {
+    struct flock query {};
+    query.l_type = F_WRLCK;
+    query.l_whence = SEEK_SET;
+    query.l_start = 0;
+    query.l_len = 0;  // to the end of the file and beyond: SQLite locks past it
+#ifdef F_OFD_GETLK
+    if (::fcntl(fd_, F_OFD_GETLK, &query) == 0) return query.l_type != F_UNLCK;
+    query = {};
+    query.l_type = F_WRLCK;
+    query.l_whence = SEEK_SET;
+#endif
+    if (::fcntl(fd_, F_GETLK, &query) != 0) return true;
+    return query.l_type != F_UNLCK;
+  }
+
+  int fd_ = -1;
+};
+
+// Removes a file when it exists; false with errno set when that failed.
+bool RemoveIfPresent(const std::string& path, int& error) {
+  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+  error = errno;
+  return false;
+}
+
+// Removes the temporary copy and the rollback journal SQLite may have left
+// beside it, ignoring errors: used on the way out of a failure.
+void DiscardTemp(const std::string& temp) noexcept {
+  std::error_code ignored;
+  fs::remove(temp, ignored);
+  fs::remove(temp + "-journal", ignored);
+}
+
+// Makes the rename of a file in this folder durable.
+void SyncFolder(const std::string& path) {
+  fs::path folder = fs::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;  // the rename is done; only its durability is at stake
+  ::fsync(fd);
+  ::close(fd);
+}
+
+std::int64_t PragmaValue(Database& database, const std::string& pragma) {
+  const Value value = database.QueryValue("PRAGMA main." + pragma);
+  if (const auto* number = std::get_if<std::int64_t>(&value)) return *number;
+  return 0;
+}
+
+// Writes a compact copy of the database into temp. SQLCipher 3.4 (SQLite
+// 3.15) has no VACUUM INTO; sqlcipher_export copies the schema and every
+// row into an attached database keyed with the same password (an empty key
+// attaches a plain SQLite file). The password is bound, never written into
+// the statement.
+void ExportCompacted(const std::string& path, const std::string& temp, const std::string& password) {
+  Database source(path, password);
+  // An attached database inherits the open flags of the connection, which
+  // does not create files; an empty file is an empty database to SQLite.
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    const int error = errno;
+    throw DbError(temp + ": cannot create the temporary file of the compaction: " + OsError(error));
+  }
+  ::close(fd);
+  // The copy inserts table by table; references between tables are checked
+  // by the program, not here.
+  source.Exec("PRAGMA foreign_keys=OFF");
+  source.Prepare(std::string("ATTACH DATABASE ?1 AS ") + kCompactedSchema + " KEY ?2").BindAll(temp, password).Run();
+  // sqlcipher_export copies neither the user version nor the application
+  // id; both are header fields of the file.
+  const std::int64_t user_version = PragmaValue(source, "user_version");
+  const std::int64_t application_id = PragmaValue(source, "application_id");
+  source.QueryValue(std::string("SELECT sqlcipher_export('") + kCompactedSchema + "')");
+  if (user_version != 0) {
+    source.Exec(std::string("PRAGMA ") + kCompactedSchema + ".user_version = " + std::to_string(user_version));
+  }
+  if (application_id != 0) {
+    source.Exec(std::string("PRAGMA ") + kCompactedSchema + ".application_id = " + std::to_string(application_id));
+  }
+  source.Exec(std::string("DETACH DATABASE ") + kCompactedSchema);
+}
+
+}  // namespace
+
+std::string CompactTempPath(const std::string& path) {
+  fs::path temp(path);
+  const std::string extension = temp.extension().string();
+  temp.replace_extension(".temp" + extension);
+  return temp.string();
+}
+
+std::string LockPath(const std::string& path) { return fs::path(path).replace_extension(".ldb").string(); }
+
+void Compact(const std::string& path, const std::string& password) {
+  const std::string temp = CompactTempPath(path);
+  const std::string lock = LockPath(path);
+
+  int error = 0;
+  // A lock file left by an earlier session means nothing to SQLite.
+  RemoveIfPresent(lock, error);
+  if (!RemoveIfPresent(temp, error)) {
+    throw DbError(temp + ": cannot remove the temporary file of the compaction: " + OsError(error));
+  }
+
+  std::unique_ptr<ExclusiveUse> exclusive;
+  for (int attempt = 1; attempt <= kExclusiveAttempts; ++attempt) {
+    exclusive = std::make_unique<ExclusiveUse>(path);
+    if (exclusive->Held()) break;
+    exclusive.reset();
+    std::this_thread::sleep_for(kExclusiveWait);
+  }
+  if (!exclusive) throw DbError("Error opening " + path + " for exclusive use.");
+
+  try {
+    ExportCompacted(path, temp, password);
+    // The copy must open with the same password before it replaces the
+    // original; this also catches an export that came out unencrypted.
+    { Database check(temp, password, OpenMode::kReadOnly); }
+
+    struct stat original {};
+    if (::stat(path.c_str(), &original) == 0) ::chmod(temp.c_str(), original.st_mode & 07777);
+    // rename replaces the original in one step: a reader sees either the
+    // old or the compacted file, never a half-written one.
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+      const int rename_error = errno;
+      throw DbError(path + ": cannot replace the project database with its compacted copy: " + OsError(rename_error));
+    }
+  } catch (...) {
+    DiscardTemp(temp);
+    throw;
+  }
+  DiscardTemp(temp);  // only the journal can be left here
+  SyncFolder(path);
+}
+
+}  // namespace kroki::db

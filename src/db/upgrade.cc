@@ -1,0 +1,171 @@
+#include "db/upgrade.h"
+
+#include <string>
+#include <vector>
+
+#include "db/names.h"
+#include "db/schema.h"
+
+namespace kroki::db {
+
+namespace {
+
+// Column kinds of the added columns, as a new database declares them.
+constexpr const char* kText = "TEXT";
+constexpr const char* kLong = "INTEGER";
+constexpr const char* kDouble = "REAL";
+constexpr const char* kYesNo = "INTEGER DEFAULT 0";
+constexpr const char* kDate = "TEXT";  // ISO form, YYYY-MM-DD
+
+struct NewColumn {
+  const char* name;
+  const char* kind;
+};
+
+// One upgrade test: when `table` lacks `test_column`, `columns` are added
+// (each one that is missing: a half-upgraded table gets no duplicate).
+struct ColumnStep {
+  const char* table;
+  const char* test_column;
+  std::vector<NewColumn> columns;
+  // Whether the note texts are written into the profiles afterwards.
+  bool writes_default_notes = false;
+};
+
+// The column steps of the upgrade, in their order. Steps 1 to 4 grow the
+// settings profile, 5 the point table, 6 the layer roles, 7 the parcels.
+const ColumnStep kColumnSteps[] = {
+    // 1. Template corners, centre, dates and sketch options.
+    {table::kFirma,
+     "SABLONSOLALT_X",
+     {{"SABLONSOLALT_X", kDouble},
+      {"SABLONSOLALT_Y", kDouble},
+      {"SABLONSAGUST_X", kDouble},
+      {"SABLONSAGUST_Y", kDouble},
+      {"MERKEZ_X", kDouble},
+      {"MERKEZ_Y", kDouble},
+      {"TARIH_KONTROL", kDate},
+      {"TARIH_IMZA", kDate},
+      {"AdaRoleve", kYesNo},
+      {"KoorOlcekKoru", kYesNo},
+      {"KoorYaziBoy", kDouble},
+      {"KrokiDondur", kYesNo}}},
+    // 2.
+    {table::kFirma, "DikDondur", {{"DikDondur", kYesNo}}},
+    {table::kFirma, "IL", {{"IL", kText}}},
+    // 3. The notes, with their default texts in every existing profile.
+    {table::kFirma,
+     "Yikiknot",
+     {{"Yikiknot", kText}, {"Tescilsiznot", kText}, {"Tecavuznot", kText}, {"Sinirnot", kText}},
+     true},
+    // 4.
+    {table::kFirma, "MinCepheYboy", {{"MinCepheYboy", kDouble}, {"MaxCepheYboy", kDouble}}},
+    {table::kFirma, "NotLen", {{"NotLen", kDouble}}},
+    {table::kFirma, "NOTOLCU", {{"NOTOLCU", kText}, {"NOTSINIR", kText}}},
+    {table::kFirma, "SINIRTARIH", {{"SINIRTARIH", kDate}}},
+    {table::kFirma, "TECAVUZAYRI", {{"TECAVUZAYRI", kYesNo}}},
+    {table::kFirma, "KOMSUESKIPARSEL", {{"KOMSUESKIPARSEL", kYesNo}}},
+    {table::kFirma, "LEJANTTUM", {{"LEJANTTUM", kYesNo}}},
+    {table::kFirma, "KomsuAd", {{"KomsuAd", kYesNo}}},
+    {table::kFirma, "MalikBol", {{"MalikBol", kYesNo}}},
+    // 5.
+    {table::kParselNokta, "NoktaAdi", {{"NoktaAdi", kText}}},
+    {table::kParselNokta, "Tip", {{"Tip", kLong}}},
+    {table::kParselNokta, "TABAKA", {{"TABAKA", kText}}},
+    {table::kParselNokta, "CEPHE", {{"CEPHE", kDouble}}},
+    // 6.
+    {table::kLayerInfo, "PARSELLISTE", {{"PARSELLISTE", kYesNo}}},
+    {table::kLayerInfo, "FONT", {{"FONT", kLong}}},
+    {table::kLayerInfo, "RoleveKoor", {{"RoleveKoor", kYesNo}}},
+    {table::kLayerInfo, "KadastroLayer", {{"KadastroLayer", kYesNo}}},
+    {table::kLayerInfo, "IrtLyr", {{"IrtLyr", kYesNo}}},
+    // 7.
+    {table::kParselGeo, "TABAKA", {{"TABAKA", kText}}},
+};
+
+// The default note texts of step 3, the same as a new profile gets.
+void WriteDefaultNotes(Database& database) {
+  database
+      .Prepare("UPDATE " + QuoteIdentifier(table::kFirma) +
+               " SET Sinirnot = ?1, Tecavuznot = ?2, Tescilsiznot = ?3, Yikiknot = ?4")
+      .BindAll(kDefaultNotes.sinir, kDefaultNotes.tecavuz, kDefaultNotes.tescilsiz, kDefaultNotes.yikik)
+      .Run();
+}
+
+void RunColumnStep(Database& database, const ColumnStep& step) {
+  // A table that is missing altogether is created whole further on.
+  if (!database.HasTable(step.table) || database.HasColumn(step.table, step.test_column)) return;
+  for (const NewColumn& column : step.columns) {
+    if (database.HasColumn(step.table, column.name)) continue;
+    database.Exec("ALTER TABLE " + QuoteIdentifier(step.table) + " ADD COLUMN " + QuoteIdentifier(column.name) + " " +
+                  column.kind);
+  }
+  if (step.writes_default_notes) WriteDefaultNotes(database);
+}
+
+// Step 8: the tables an older database may lack, by name without regard
+// to case.
+void CreateMissingListedTables(Database& database) {
+  for (int i = 0; kCreatedTables[i][0]; ++i) {
+    if (!database.HasTable(kCreatedTables[i][0])) database.Exec(kCreatedTables[i][1]);
+  }
+}
+
+// Every other table of the current layout that the database lacks (the
+// tables the views read, ASKI, KOMSUNOKTAKOMSU and parselBBdetay, and those
+// the fixed queries read), created empty with its indexes. The definitions
+// are taken from a new schema built in memory, so that they are written in
+// one place only.
+void CreateMissingLayoutTables(Database& database) {
+  Database reference(":memory:", "", OpenMode::kCreate);
+  CreateSchema(reference);
+  struct Entry {
+    std::string type, name, table, sql;
+  };
+  std::vector<Entry> entries;
+  Statement read = reference.Prepare(
+      "SELECT type, name, tbl_name, sql FROM sqlite_master "
+      "WHERE type IN ('table', 'index') AND sql IS NOT NULL AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+      "ORDER BY rowid");
+  while (read.Step()) entries.push_back({read.Text(0), read.Text(1), read.Text(2), read.Text(3)});
+
+  const std::string meta = AsciiLower(table::kKrokiMeta);
+  for (const Entry& table : entries) {
+    if (table.type != "table" || AsciiLower(table.name) == meta || database.HasTable(table.name)) continue;
+    database.Exec(table.sql);
+    for (const Entry& index : entries) {
+      if (index.type == "index" && index.table == table.name) database.Exec(index.sql);
+    }
+  }
+}
+
+bool ViewsMissing(Database& database) {
+  for (const char* view : {table::kSmalik, table::kQrParam1, table::kQrMinMaxCoor}) {
+    if (!database.HasTable(view)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void Upgrade(Database& database) {
+  const int version = SchemaVersion(database);
+  if (version > kSchemaVersion) {
+    throw DbError(database.Path() + ": the project database has layout version " + std::to_string(version) +
+                  ", newer than version " + std::to_string(kSchemaVersion) +
+                  " that this program knows; open it with a newer program");
+  }
+  if (!database.HasTable(table::kFirma)) {
+    throw DbError(database.Path() + ": not a project database (it has no table " + table::kFirma + ")");
+  }
+
+  Transaction transaction(database);
+  for (const ColumnStep& step : kColumnSteps) RunColumnStep(database, step);
+  CreateMissingListedTables(database);
+  CreateMissingLayoutTables(database);
+  if (version < kSchemaVersion) SetSchemaVersion(database, kSchemaVersion);
+  if (version < kSchemaVersion || ViewsMissing(database)) CreateViews(database);
+  transaction.Commit();
+}
+
+}  // namespace kroki::db

@@ -1,0 +1,144 @@
+#include "db/project.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "db/compact.h"
+#include "db/names.h"
+#include "db/schema.h"
+#include "test_support.h"
+
+namespace kroki::db {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A project database from before the upgrade steps, with one profile.
+void MakeOldProject(const std::string& path, const std::string& password) {
+  Database database(path, password, OpenMode::kCreate);
+  database.Exec(R"sql(
+    CREATE TABLE FIRMA (ID INTEGER PRIMARY KEY AUTOINCREMENT, PROJE_ADI TEXT, Komsuluk INTEGER, Doluluk INTEGER,
+                        Oranti INTEGER);
+    CREATE TABLE LAYERINFO (ID INTEGER PRIMARY KEY AUTOINCREMENT, FIRMAID INTEGER, LAYER_NAME TEXT);
+    CREATE TABLE ParselGeo (Kimlik INTEGER PRIMARY KEY AUTOINCREMENT, ADI TEXT, ADA TEXT, PARSEL TEXT, ALAN REAL);
+    CREATE TABLE PARSEL_NOKTA (ID INTEGER PRIMARY KEY AUTOINCREMENT, ADA INTEGER, PARSEL INTEGER, NoktaNo INTEGER);
+    INSERT INTO FIRMA (PROJE_ADI, Doluluk) VALUES ('Eski proje', 100);
+    INSERT INTO ParselGeo (ADI, ADA, PARSEL, ALAN) VALUES ('101/1', '101', '1', 250.5);
+  )sql");
+}
+
+// A file that OpenProject must refuse, and leave as it was.
+struct RefusedCase {
+  const char* name;
+  std::function<void(const std::string& path)> make;
+  const char* password;
+  const char* message;  // a part of the error message
+};
+
+class OpenProjectRefusesTest : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(OpenProjectRefusesTest, WithAClearMessageAndUnchanged) {
+  const RefusedCase& c = GetParam();
+  kroki::testing::TempDir dir;
+  const std::string path = dir.File("proje.kdb");
+  c.make(path);
+  const std::string bytes = FileBytes(path);
+  try {
+    OpenProject(path, c.password);
+    FAIL() << "no error";
+  } catch (const DbError& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find(path), std::string::npos) << message;
+    EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    if (*c.password) {
+      EXPECT_EQ(message.find(c.password), std::string::npos) << message;
+    }
+  }
+  EXPECT_EQ(FileBytes(path), bytes);
+  EXPECT_FALSE(fs::exists(CompactTempPath(path)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OpenProjectRefusesTest,
+    ::testing::Values(
+        RefusedCase{"TextFile", [](const std::string& path) { std::ofstream(path) << "Ada Parsel Malik\n101 1 Ali\n"; },
+                    "", "not a project database"},
+        RefusedCase{"EmptyFile", [](const std::string& path) { std::ofstream{path}; }, "", "not a project database"},
+        RefusedCase{"TextFileWithPassword",
+                    [](const std::string& path) { std::ofstream(path) << "SQLite format 2 or so, but text\n"; },
+                    "parola", "not a project database"},
+        RefusedCase{"ForeignSqliteWithoutFirma",
+                    [](const std::string& path) {
+                      Database(path, "", OpenMode::kCreate)
+                          .Exec(
+                              "CREATE TABLE notlar (metin TEXT); "
+                              "INSERT INTO notlar VALUES ('bir not')");
+                    },
+                    "", "no table FIRMA"},
+        RefusedCase{"WrongPassword", [](const std::string& path) { CreateProjectDatabase(path, "dogru-parola"); },
+                    "yanlis-parola", "password is wrong or missing"},
+        RefusedCase{"MissingPassword", [](const std::string& path) { CreateProjectDatabase(path, "dogru-parola"); }, "",
+                    "not a project database"},
+        RefusedCase{"PasswordForAPlainFile", [](const std::string& path) { CreateProjectDatabase(path, ""); }, "parola",
+                    "password is wrong or missing"},
+        RefusedCase{"NewerSchema",
+                    [](const std::string& path) {
+                      CreateProjectDatabase(path, "");
+                      Database database(path, "");
+                      SetSchemaVersion(database, kSchemaVersion + 1);
+                    },
+                    "", "newer than version"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OpenProject, MissingFileIsNamed) {
+  kroki::testing::TempDir dir;
+  const std::string path = dir.File("yok.kdb");
+  try {
+    OpenProject(path, "");
+    FAIL() << "no error";
+  } catch (const DbError& error) {
+    EXPECT_EQ(std::string(error.what()), path + ": no such project database");
+  }
+  EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(OpenProject, UpgradesAnOldProject) {
+  kroki::testing::TempDir dir;
+  const std::string path = dir.File("eski.kdb");
+  MakeOldProject(path, "parola");
+  std::ofstream(LockPath(path)) << "kilit";
+  std::unique_ptr<Database> database = OpenProject(path, "parola");
+  EXPECT_EQ(SchemaVersion(*database), kSchemaVersion);
+  EXPECT_TRUE(database->HasColumn(table::kFirma, "SABLONSOLALT_X"));
+  EXPECT_TRUE(database->HasColumn(table::kParselGeo, "TABAKA"));
+  EXPECT_TRUE(database->HasTable(table::kAKontrolList));
+  EXPECT_EQ(database->QueryValue("SELECT Tecavuznot FROM FIRMA"), Value{std::string("taşkın kullanımı vardır.")});
+  EXPECT_EQ(database->QueryValue("SELECT ALAN FROM ParselGeo WHERE ADI = '101/1'"), Value{250.5});
+  EXPECT_FALSE(fs::exists(LockPath(path)));
+  EXPECT_NE(FileBytes(path).compare(0, 15, "SQLite format 3"), 0) << "the file lost its encryption";
+}
+
+TEST(OpenProject, OpensANewProjectWithItsPassword) {
+  kroki::testing::TempDir dir;
+  const std::string path = dir.File("yeni.kdb");
+  CreateProjectDatabase(path, "parola");
+  std::unique_ptr<Database> database = OpenProject(path, "parola");
+  EXPECT_EQ(database->Path(), path);
+  EXPECT_EQ(database->QueryValue("SELECT count(*) FROM FIRMA"), Value{std::int64_t{1}});
+  // The connection is usable for writing.
+  database->Exec("INSERT INTO ada (adi, alan) VALUES ('101', 1000.0)");
+  EXPECT_EQ(database->QueryValue("SELECT count(*) FROM ada"), Value{std::int64_t{1}});
+}
+
+}  // namespace
+}  // namespace kroki::db
