@@ -1,6 +1,7 @@
 #include "app/cli/drawing_commands.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -9,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/db_commands.h"
+#include "app/settings.h"
 #include "cadhost/cad_host.h"
 #include "cadhost/files.h"
 #include "cadhost/render/render.h"
@@ -23,6 +26,7 @@ struct SampleArgs {
   int blocks = 0;
   std::uint64_t seed = 1;
   std::string output;
+  std::string database;  // a project database to create for the drawing, or empty
 };
 
 struct ConvertArgs {
@@ -69,6 +73,10 @@ void RunSample(const SampleArgs& args) {
   const sample::SampleReport report = sample::GenerateSample(host, options);
   host.SaveDrawingAs(args.output);
   std::cout << "Wrote " << args.output << "\n" << report.Describe();
+  if (!args.database.empty()) {
+    CreateSampleProjectDatabase(args.database, report, DatabasePassword());
+    std::cout << "Wrote " << args.database << "\n";
+  }
 }
 
 void RunConvert(const ConvertArgs& args) {
@@ -186,10 +194,16 @@ void AddDrawingCommands(CLI::App& program) {
   size->excludes(blocks);
   sample->add_option("--seed", sample_args->seed, "Random seed (the same seed gives the same drawing)");
   sample->add_option("OUT", sample_args->output, "Output drawing (.ncz or .dxf)")->required();
+  sample->add_option("--db", sample_args->database,
+                     "Also create this project database, with the layer roles of the drawing");
   sample->callback([sample_args, size, blocks] {
     if (size->count() == 0 && blocks->count() == 0) throw CLI::RequiredError("--size or --blocks");
     const std::string ext = cadhost::FileExtension(sample_args->output);
     if (ext != ".ncz" && ext != ".dxf") throw CLI::ValidationError("OUT", "expected a .ncz or .dxf file");
+    std::error_code error;
+    if (!sample_args->database.empty() && std::filesystem::exists(sample_args->database, error)) {
+      throw CLI::ValidationError("--db", sample_args->database + " exists already; it is not written over");
+    }
     RunSample(*sample_args);
   });
 

@@ -1,0 +1,391 @@
+#include "app/cli/db_commands.h"
+
+#include <charconv>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/cli/cli_ui_port.h"
+#include "app/workspace.h"
+#include "cadhost/cad_host.h"
+#include "db/compact.h"
+#include "db/profile.h"
+#include "db/project.h"
+#include "db/roles.h"
+#include "db/schema.h"
+
+namespace kroki::app::cli {
+namespace {
+
+// Options shared by the commands that open a project database.
+struct DbOptions {
+  std::string database;
+  std::string password_file;
+  std::int64_t profile = 0;
+  CLI::Option* profile_option = nullptr;
+  bool yes = false;
+  bool no = false;
+
+  Secret Password() const {
+    if (!password_file.empty()) return ReadPasswordFile(password_file);
+    return DatabasePassword();
+  }
+  std::optional<std::int64_t> Profile() const {
+    if (profile_option && profile_option->count() > 0) return profile;
+    return std::nullopt;
+  }
+};
+
+void AddDatabaseOptions(CLI::App* command, DbOptions& options, bool with_profile) {
+  command->add_option("DB", options.database, "Project database file")->required();
+  command->add_option("--password-file", options.password_file,
+                      "File whose first line is the database password (default: KROKI_DB_PASSWORD or the "
+                      "db_password line of the configuration file)");
+  if (with_profile) {
+    options.profile_option =
+        command->add_option("--profile", options.profile, "Settings profile ID (default: the first)");
+  }
+}
+
+void AddAnswerOptions(CLI::App* command, DbOptions& options) {
+  auto* yes = command->add_flag("--yes", options.yes, "Answer Yes to confirmations");
+  auto* no = command->add_flag("--no", options.no, "Answer No to confirmations (the default)");
+  yes->excludes(no);
+}
+
+std::string FormatValue(const db::Value& value) {
+  if (const auto* text = std::get_if<std::string>(&value)) return *text;
+  if (const auto* i = std::get_if<std::int64_t>(&value)) return std::to_string(*i);
+  if (const auto* d = std::get_if<double>(&value)) {
+    char buffer[32];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, *d);
+    return error == std::errc() ? std::string(buffer, end) : std::string("?");
+  }
+  return "";
+}
+
+// A profile column's value as printed; binary columns by their size.
+std::string FormatColumn(const db::Profile& profile, const std::string& column) {
+  const std::string text = FormatValue(profile.Get(column));
+  if (profile.IsBinary(column) && !text.empty()) return "<" + std::to_string(text.size()) + " bytes>";
+  return text;
+}
+
+std::optional<double> ParseNumber(const std::string& text) {
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// Runs open; when no password was given for an existing file that cannot
+// be read, adds how to give one (an encrypted file reads as no database),
+// unless the message speaks of the password already.
+template <typename Open>
+auto WithPasswordHint(const DbOptions& options, const Secret& password, Open&& open) {
+  try {
+    return open();
+  } catch (const std::exception& e) {
+    std::error_code error;
+    const bool names_password = std::string(e.what()).find("password") != std::string::npos;
+    if (!password.Empty() || names_password || !std::filesystem::is_regular_file(options.database, error)) throw;
+    throw std::runtime_error(std::string(e.what()) + "; if it is encrypted, give its password (" + kPasswordVariable +
+                             ", " + kPasswordKey + " in the configuration file, or --password-file)");
+  }
+}
+
+std::unique_ptr<db::Database> OpenDatabase(const DbOptions& options) {
+  const Secret password = options.Password();
+  return WithPasswordHint(options, password, [&] { return db::OpenProject(options.database, password.Reveal()); });
+}
+
+// --- db ------------------------------------------------------------------------
+
+void RunDbNew(const DbOptions& options) {
+  db::CreateProjectDatabase(options.database, options.Password().Reveal());
+  std::cout << "Created " << options.database << "\n";
+}
+
+void RunDbUpgrade(const DbOptions& options) {
+  std::unique_ptr<db::Database> database = OpenDatabase(options);
+  std::cout << "Upgraded " << options.database << " (layout version " << db::SchemaVersion(*database) << ")\n";
+}
+
+void RunDbCompact(const DbOptions& options) {
+  const Secret password = options.Password();
+  WithPasswordHint(options, password, [&] { db::Compact(options.database, password.Reveal()); });
+  std::cout << "Compacted " << options.database << "\n";
+}
+
+// --- settings ------------------------------------------------------------------
+
+void RunSettingsGet(const DbOptions& options, const std::string& column) {
+  std::unique_ptr<db::Database> database = OpenDatabase(options);
+  const std::int64_t id = db::ChooseProfile(*database, options.Profile());
+  const db::Profile profile = db::Profile::Load(*database, id);
+  if (!column.empty()) {
+    const std::optional<std::string> name = profile.FindColumn(column);
+    if (!name) throw CLI::ValidationError("COLUMN", "the settings table FIRMA has no column \"" + column + "\"");
+    std::cout << FormatColumn(profile, *name) << "\n";
+    return;
+  }
+  for (const std::string& name : profile.Columns()) std::cout << name << "=" << FormatColumn(profile, name) << "\n";
+}
+
+void RunSettingsSet(const DbOptions& options, const std::vector<std::string>& assignments) {
+  std::unique_ptr<db::Database> database = OpenDatabase(options);
+  const std::int64_t id = db::ChooseProfile(*database, options.Profile());
+  db::Profile profile = db::Profile::Load(*database, id);
+  for (const std::string& assignment : assignments) {
+    const std::size_t equals = assignment.find('=');
+    if (equals == std::string::npos || equals == 0) {
+      throw CLI::ValidationError("COLUMN=VALUE", "\"" + assignment + "\" is not of the form COLUMN=VALUE");
+    }
+    const std::string column = assignment.substr(0, equals);
+    if (!profile.Has(column)) {
+      throw CLI::ValidationError("COLUMN=VALUE", "the settings table FIRMA has no column \"" + column + "\"");
+    }
+    try {
+      profile.SetFromText(column, assignment.substr(equals + 1));
+    } catch (const db::DbError& e) {
+      throw CLI::ValidationError("COLUMN=VALUE", e.what());
+    }
+  }
+  db::SaveProfile(*database, profile);
+  std::cout << "Saved " << assignments.size() << (assignments.size() == 1 ? " setting" : " settings") << " of profile "
+            << id << "\n";
+}
+
+// --- roles ---------------------------------------------------------------------
+
+void RunRolesList(const DbOptions& options) {
+  std::unique_ptr<db::Database> database = OpenDatabase(options);
+  const std::int64_t id = db::ChooseProfile(*database, options.Profile());
+  for (const db::RoleRow& row : db::LoadRoleRows(*database, id)) {
+    std::string flags;
+    for (const std::string& flag : row.flags) flags += (flags.empty() ? "" : " ") + flag;
+    std::cout << row.layer_name << "\t" << db::layerinfo::kYaziBoyu << "=" << FormatValue(row.yazi_boyu) << "\t"
+              << flags << "\n";
+  }
+}
+
+void RunRolesSet(const DbOptions& options, const std::string& layer, const std::vector<std::string>& settings) {
+  std::vector<std::pair<std::string, bool>> flags;
+  std::optional<double> height;
+  for (const std::string& setting : settings) {
+    const std::size_t equals = setting.find('=');
+    const std::string name = setting.substr(0, equals);
+    const std::string value = equals == std::string::npos ? "" : setting.substr(equals + 1);
+    if (db::AsciiLower(name) == db::AsciiLower(db::layerinfo::kYaziBoyu)) {
+      height = ParseNumber(value);
+      if (!height) throw CLI::ValidationError("FLAG", "YaziBoyu takes a number, not \"" + value + "\"");
+      continue;
+    }
+    const std::optional<std::string> flag = db::FindRoleFlag(name);
+    if (!flag) {
+      std::string known;
+      for (const char* f : db::layerinfo::kRoleFlags) known += std::string(known.empty() ? "" : ", ") + f;
+      throw CLI::ValidationError("FLAG",
+                                 "\"" + name + "\" is not a layer role flag (one of " + known + ", or YaziBoyu=H)");
+    }
+    if (equals != std::string::npos && value != "0" && value != "1") {
+      throw CLI::ValidationError("FLAG", *flag + " takes 0 or 1, not \"" + value + "\"");
+    }
+    flags.emplace_back(*flag, equals == std::string::npos || value == "1");
+  }
+  std::unique_ptr<db::Database> database = OpenDatabase(options);
+  const std::int64_t id = db::ChooseProfile(*database, options.Profile());
+  db::EditRoleRow(*database, id, layer, flags, height);
+  std::cout << "Saved the roles of " << layer << " in profile " << id << "\n";
+}
+
+void RunRolesClear(const DbOptions& options) {
+  std::unique_ptr<db::Database> database = OpenDatabase(options);
+  const std::int64_t id = db::ChooseProfile(*database, options.Profile());
+  CliUiPort ui(std::cout, std::cerr);
+  ui.SetConfirmAnswer(options.yes);
+  if (!ui.Confirm(Workspace::kDeleteAllQuestion)) {
+    std::cout << "Nothing deleted\n";
+    return;
+  }
+  const int deleted = db::DeleteRoleRows(*database, id);
+  std::cout << "Deleted " << deleted << " role rows of profile " << id << "\n";
+}
+
+// --- commands on a drawing -----------------------------------------------------
+
+// Opens the drawing and the session as the tool window does.
+struct Session {
+  cadhost::CadHost host;
+  CliUiPort ui{std::cout, std::cerr};
+  std::unique_ptr<Workspace> workspace;
+
+  Session(const DbOptions& options, const std::string& drawing) {
+    host.OpenDrawing(drawing);
+    ui.SetConfirmAnswer(options.yes);
+    const Secret password = options.Password();
+    workspace = std::make_unique<Workspace>(host, ui, options.database, password);
+    workspace->RequestProfile(options.Profile());
+    WithPasswordHint(options, password, [&] { workspace->OpenOrThrow(); });
+  }
+};
+
+void RunLayersUpdate(const DbOptions& options, const std::string& drawing) {
+  Session session(options, drawing);
+  const db::LayerUpdateResult result = session.workspace->UpdateLayers();
+  for (const std::string& name : result.added) std::cout << "Added " << name << "\n";
+  for (const std::string& name : result.removed) std::cout << "Removed " << name << "\n";
+  std::cout << result.added.size() << " role rows added, " << result.removed.size() << " removed; "
+            << session.workspace->adalistbox().Count() << " blocks\n";
+}
+
+void RunBlocks(const DbOptions& options, const std::string& drawing) {
+  Session session(options, drawing);
+  for (const BlockItem& item : session.workspace->adalistbox().Items()) std::cout << item.text << "\n";
+}
+
+// The sample's role words and the flags their layers get in the profile,
+// with the text heights the sample draws (m, see sample_writer.cc).
+struct SampleRole {
+  const char* role;
+  std::vector<const char*> flags;
+  double height;
+};
+
+}  // namespace
+
+void CreateSampleProjectDatabase(const std::string& path, const sample::SampleReport& report, const Secret& password) {
+  namespace li = db::layerinfo;
+  const SampleRole roles[] = {
+      {"block", {li::kAdaAlan, li::kKrokiLayer}, 0.0},
+      {"parcel", {li::kParselAlan, li::kKrokiLayer}, 0.0},
+      {"building_registered", {li::kYapiTescilliAlan, li::kKrokiLayer}, 0.0},
+      {"building_unregistered", {li::kYapiTescilsizAlan, li::kKrokiLayer}, 0.0},
+      {"building_ruined", {li::kYapiYikikAlan, li::kKrokiLayer}, 0.0},
+      {"owner", {li::kMalik, li::kKrokiLayer}, 1.0},
+      {"land_use", {li::kNitelik, li::kKrokiLayer}, 1.0},
+      {"block_no", {li::kAdaNo, li::kKrokiLayer}, 3.0},
+      {"parcel_no", {li::kParselNo, li::kKrokiLayer}, 2.0},
+      {"old_parcel_no", {li::kEParselNo, li::kKrokiLayer}, 1.5},
+      {"detail", {li::kDetayYazi, li::kKrokiLayer}, 1.0},
+      {"point", {li::kNoktaNo, li::kKrokiLayer}, 0.0},
+      {"balustrade", {li::kBalastro, li::kKrokiLayer}, 0.0},
+      {"road", {li::kKomsuAlan, li::kDisLayer}, 0.0},
+  };
+  db::CreateProjectDatabase(path, password.Reveal());
+  db::Database database(path, password.Reveal());
+  const std::int64_t profile = db::FirstProfileId(database);
+  db::Transaction transaction(database);
+  for (const SampleRole& role : roles) {
+    const auto layer = report.roles.find(role.role);
+    if (layer == report.roles.end()) continue;
+    std::vector<std::pair<std::string, bool>> flags;
+    for (const char* flag : role.flags) flags.emplace_back(flag, true);
+    db::EditRoleRow(database, profile, layer->second, flags, role.height);
+  }
+  db::SetCurrentProfile(database, profile);
+  transaction.Commit();
+}
+
+void AddDbCommands(CLI::App& program) {
+  // db new | upgrade | compact
+  CLI::App* db_group = program.add_subcommand("db", "Create, upgrade or compact a project database");
+  db_group->require_subcommand(1);
+  struct DbCommand {
+    const char* name;
+    const char* help;
+    void (*run)(const DbOptions&);
+  };
+  const DbCommand db_commands[] = {
+      {"new", "Create a new project database with the default profile", RunDbNew},
+      {"upgrade", "Bring a project database up to the current layout", RunDbUpgrade},
+      {"compact", "Compact a project database in place", RunDbCompact},
+  };
+  for (const DbCommand& entry : db_commands) {
+    auto options = std::make_shared<DbOptions>();
+    CLI::App* command = db_group->add_subcommand(entry.name, entry.help);
+    AddDatabaseOptions(command, *options, false);
+    command->callback([options, run = entry.run] { run(*options); });
+  }
+
+  // settings get | set
+  CLI::App* settings = program.add_subcommand("settings", "Read or change the settings profile (FIRMA)");
+  settings->require_subcommand(1);
+  {
+    auto options = std::make_shared<DbOptions>();
+    auto column = std::make_shared<std::string>();
+    CLI::App* get = settings->add_subcommand("get", "Print the profile's columns, or one column's value");
+    AddDatabaseOptions(get, *options, true);
+    get->add_option("COLUMN", *column, "Column of FIRMA");
+    get->callback([options, column] { RunSettingsGet(*options, *column); });
+  }
+  {
+    auto options = std::make_shared<DbOptions>();
+    auto assignments = std::make_shared<std::vector<std::string>>();
+    CLI::App* set = settings->add_subcommand("set", "Change columns of the profile and save it");
+    AddDatabaseOptions(set, *options, true);
+    set->add_option("COLUMN=VALUE", *assignments, "New values (an empty value clears a numeric column)")->required();
+    set->callback([options, assignments] { RunSettingsSet(*options, *assignments); });
+  }
+
+  // roles list | set | clear
+  CLI::App* roles = program.add_subcommand("roles", "Read or change the layer roles (LAYERINFO) of the profile");
+  roles->require_subcommand(1);
+  {
+    auto options = std::make_shared<DbOptions>();
+    CLI::App* list = roles->add_subcommand("list", "Print the role rows: layer, YaziBoyu and the flags set");
+    AddDatabaseOptions(list, *options, true);
+    list->callback([options] { RunRolesList(*options); });
+  }
+  {
+    auto options = std::make_shared<DbOptions>();
+    auto layer = std::make_shared<std::string>();
+    auto flags = std::make_shared<std::vector<std::string>>();
+    CLI::App* set = roles->add_subcommand("set", "Set role flags (FLAG, FLAG=0, FLAG=1) and YaziBoyu=H of a layer");
+    AddDatabaseOptions(set, *options, true);
+    set->add_option("LAYER", *layer, "Layer name")->required();
+    set->add_option("FLAG", *flags, "Role flags of LAYERINFO, and YaziBoyu=H")->required();
+    set->callback([options, layer, flags] { RunRolesSet(*options, *layer, *flags); });
+  }
+  {
+    auto options = std::make_shared<DbOptions>();
+    CLI::App* clear = roles->add_subcommand("clear", "Delete every role row of the profile (\"Sil\"; asks first)");
+    AddDatabaseOptions(clear, *options, true);
+    AddAnswerOptions(clear, *options);
+    clear->callback([options] { RunRolesClear(*options); });
+  }
+
+  // layers update
+  CLI::App* layers = program.add_subcommand("layers", "Keep the role rows in step with a drawing's layers");
+  layers->require_subcommand(1);
+  {
+    auto options = std::make_shared<DbOptions>();
+    auto drawing = std::make_shared<std::string>();
+    CLI::App* update = layers->add_subcommand(
+        "update", "Add role rows for the drawing's layers, remove rows of missing layers (\"Güncelle\")");
+    AddDatabaseOptions(update, *options, true);
+    update->add_option("DRAWING", *drawing, "Drawing (.ncz or .dxf); it is not changed")->required();
+    AddAnswerOptions(update, *options);
+    update->callback([options, drawing] { RunLayersUpdate(*options, *drawing); });
+  }
+
+  // blocks
+  {
+    auto options = std::make_shared<DbOptions>();
+    auto drawing = std::make_shared<std::string>();
+    CLI::App* blocks = program.add_subcommand("blocks", "Print the block list of a drawing, one block per line");
+    AddDatabaseOptions(blocks, *options, true);
+    blocks->add_option("DRAWING", *drawing, "Drawing (.ncz or .dxf); it is not changed")->required();
+    AddAnswerOptions(blocks, *options);
+    blocks->callback([options, drawing] { RunBlocks(*options, *drawing); });
+  }
+}
+
+}  // namespace kroki::app::cli

@@ -1,0 +1,32 @@
+// "Grafik oku": reading the active drawing's blocks, parcels and buildings
+// into the project database.
+#pragma once
+
+#include "app/workspace.h"
+
+namespace kroki::import {
+
+// What one read did.
+struct ReadSummary {
+  int blocks = 0;
+  int parcels = 0;
+  int buildings = 0;
+  int overlaps = 0;         // binatecavuz rows
+  int neighbour_names = 0;  // names new to tblListeKomsuAd
+  int failed_objects = 0;   // objects logged as faulty and skipped
+  // Lines inside parcels whose tag and class were cleared: the drawing
+  // changed and may be saved.
+  int lines_cleared = 0;
+  bool DrawingChanged() const { return lines_cleared > 0; }
+};
+
+// Empties the drawing tables and refills them from the role layers of the
+// active drawing, adds new neighbour-area names, refills the block list and
+// sets the drawing-read flag. Faulty objects are logged and skipped; all
+// writes run in one transaction, so a failure outside the per-object
+// guards (it propagates) leaves the previous rows in place. The one change
+// to the drawing: lines lying wholly inside a parcel lose their tag and
+// class.
+ReadSummary ReadDrawing(app::Workspace& workspace);
+
+}  // namespace kroki::import

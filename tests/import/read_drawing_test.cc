@@ -1,0 +1,284 @@
+#include "import/read_drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+
+#include "app/ui_port.h"
+#include "app/workspace.h"
+#include "cadhost/cad_host.h"
+#include "cadhost/files.h"
+#include "db/roles.h"
+#include "db/schema.h"
+#include "sample/generator.h"
+#include "test_support.h"
+
+namespace kroki::import {
+namespace {
+
+using host::HostComplexPoly;
+using host::HostCoord;
+using host::HostObject;
+using host::HostPolyline;
+
+constexpr double kX = 4500000.0;
+constexpr double kY = 500000.0;
+
+HostPolyline Rect(double x, double y, double w, double h) {
+  return HostPolyline({HostCoord(kX + x, kY + y), HostCoord(kX + x, kY + y + w), HostCoord(kX + x + h, kY + y + w),
+                       HostCoord(kX + x + h, kY + y)},
+                      true);
+}
+
+// A small project: block 105 of two parcels, a road beside it, a building
+// reaching into the road, texts and points; the roles point at its layers.
+class ReadDrawingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host_.NewDocument();
+    auto& layers = host_.Layers();
+    ada_ = layers.AddLayer("ADA", 1);
+    parsel_ = layers.AddLayer("PARSEL", 3);
+    yapi_ = layers.AddLayer("YAPI", 5);
+    yol_ = layers.AddLayer("YOL", 8);
+    malik_ = layers.AddLayer("MALIK", 4);
+    nitelik_ = layers.AddLayer("NITELIK", 4);
+    eski_ = layers.AddLayer("ESKI", 9);
+    detay_ = layers.AddLayer("DETAY", 6);
+    layers.AddLayer("ADANO", 2);
+    layers.AddLayer("PARSELNO", 2);
+
+    db_path_ = dir_.File("proje.kdb");
+    db::CreateProjectDatabase(db_path_, "");
+    db::Database database(db_path_, "");
+    const auto role = [&](const char* layer, std::vector<std::pair<std::string, bool>> flags) {
+      db::EditRoleRow(database, 1, layer, flags, std::nullopt);
+    };
+    role("ADA", {{"ADA_ALAN", true}});
+    role("PARSEL", {{"PARSEL_ALAN", true}, {"KROKI_LAYER", true}});
+    role("YAPI", {{"YAPI_TESCILLI_ALAN", true}, {"KROKI_LAYER", true}});
+    role("YOL", {{"KOMSU_ALAN", true}});
+    role("MALIK", {{"MALIK", true}});
+    role("NITELIK", {{"NITELIK", true}});
+    role("ESKI", {{"EPARSELNO", true}});
+    role("DETAY", {{"KROKI_LAYER", true}});
+    role("ADANO", {{"ADANO", true}});
+    role("PARSELNO", {{"PARSELNO", true}});
+  }
+
+  int Area(const std::string& name, int layer, HostPolyline ring, std::vector<HostPolyline> holes = {}) {
+    HostObject area = host_.MakePolylineObject(name, 1, layer, 0, 0, ring);
+    area.SetComplexPolygon(HostComplexPoly({ring}, std::move(holes)));
+    return host_.AddObject(area);
+  }
+  int Text(const std::string& text, int layer, double x, double y) {
+    return host_.AddObject(host_.MakeTextObject(HostCoord(kX + x, kY + y), text, 0, 1, 1.5, 0, "M", layer));
+  }
+
+  void DrawProject() {
+    Area("105", ada_, Rect(0, 0, 40, 20));
+    p1_ = Area("105/1", parsel_, Rect(0, 0, 20, 20));
+    p2_ = Area("105/2", parsel_, Rect(0, 20, 20, 20));
+    Area("Atatürk Caddesi", yol_, Rect(-10, -10, 60, 10));
+    // Building of 105/1 reaching 0.5 m into the road and 1 m into 105/2.
+    Area("105/1/A", yapi_, Rect(-0.5, 5, 16, 10));
+    Text("Ali Veli", malik_, 10, 10);
+    Text("Ayşe Yılmaz", malik_, 12, 12);  // the second owner text is not taken
+    Text("Arsa", nitelik_, 10, 30);
+    Text("45", eski_, 5, 5);
+    Text("45^", eski_, 5, 25);
+    HostObject wall = host_.MakeLineObject(HostCoord(kX + 2, kY + 2), HostCoord(kX + 4, kY + 2), detay_, 0, 0);
+    wall.SetTag("105");
+    wall.SetGisKey("in");
+    wall_ = host_.AddObject(wall);
+    host_.AddObject(host_.MakePointObject(HostCoord(kX, kY), "105001", "", detay_));
+    host_.AddObject(host_.MakePointObject(HostCoord(kX + 3, kY + 3), "77", "", eski_));
+  }
+
+  std::unique_ptr<app::Workspace> OpenWorkspace() {
+    auto ws = std::make_unique<app::Workspace>(host_, ui_, db_path_, app::Secret());
+    EXPECT_TRUE(ws->Open()) << (ui_.Errors().empty() ? "" : ui_.Errors().back());
+    return ws;
+  }
+
+  testing::TempDir dir_;
+  cadhost::CadHost host_;
+  app::RecordingUiPort ui_;
+  std::string db_path_;
+  int ada_ = 0, parsel_ = 0, yapi_ = 0, yol_ = 0, malik_ = 0, nitelik_ = 0, eski_ = 0, detay_ = 0;
+  int p1_ = 0, p2_ = 0, wall_ = 0;
+};
+
+TEST_F(ReadDrawingTest, FillsBlocksParcelsBuildingsAndOverlaps) {
+  DrawProject();
+  auto ws = OpenWorkspace();
+  const ReadSummary summary = ReadDrawing(*ws);
+  EXPECT_EQ(summary.blocks, 1);
+  EXPECT_EQ(summary.parcels, 2);
+  EXPECT_EQ(summary.buildings, 1);
+  EXPECT_TRUE(ws->DrawingRead());
+  EXPECT_EQ(ws->adalistbox().Count(), 1);
+  EXPECT_EQ(ui_.LogLines().back(), "Geometriler Yazıldı");
+
+  db::Database& database = ws->Database();
+  db::Statement parcel = database.Prepare("SELECT * FROM ParselGeo WHERE ADI = ?1");
+  parcel.BindAll("105/1");
+  ASSERT_TRUE(parcel.Step());
+  EXPECT_EQ(parcel.Text("ADA"), "105");
+  EXPECT_EQ(parcel.Text("PARSEL"), "1");
+  EXPECT_NEAR(parcel.Double("ALAN"), 400.0, 1e-6);
+  EXPECT_EQ(parcel.Int("ALANNOKTA"), 4);
+  EXPECT_NEAR(parcel.Double("MINKENAR"), 20.0, 1e-9);
+  EXPECT_EQ(parcel.Int("OBJPOS"), p1_);
+  EXPECT_NEAR(parcel.Double("bboxalan"), 400.0, 1e-6);
+  EXPECT_EQ(parcel.Text("MALIK"), "Ali Veli");
+  EXPECT_EQ(parcel.Text("EPARSELNO"), "(45)");
+  // Points of every interior layer count, the old-number point too; the
+  // building counts as an outline inside only when it lies wholly inside.
+  EXPECT_EQ(parcel.Int("noktasay"), 2);
+  EXPECT_EQ(parcel.Int("linesay"), 1);
+  EXPECT_EQ(parcel.Int("yazisay"), 3);
+  EXPECT_EQ(parcel.Int("yapisay"), 1);  // the parcel itself lies on a sketch layer
+  EXPECT_EQ(parcel.Int("kroki"), 7);
+  parcel.BindAll("105/2");
+  ASSERT_TRUE(parcel.Step());
+  EXPECT_EQ(parcel.Text("NITELIK"), "Arsa");
+  EXPECT_EQ(parcel.Text("EPARSELNO"), "45^");
+
+  // Overlaps with the road and the neighbouring parcel, not with its own.
+  std::map<std::string, double> overlaps;
+  db::Statement rows = database.Prepare("SELECT OVRALANADI, OVERM, OVRALANTBK FROM binatecavuz");
+  while (rows.Step()) overlaps[rows.Text(0)] = rows.Double(1);
+  EXPECT_EQ(overlaps, (std::map<std::string, double>{{"Atatürk Caddesi", 8.0}, {"105/2", 9.5}}));
+
+  // The line inside the parcel lost its tag and class, in the drawing.
+  EXPECT_EQ(summary.lines_cleared, 1);
+  EXPECT_TRUE(host_.ReadObject(wall_).Tag().empty());
+  EXPECT_TRUE(host_.ReadObject(wall_).GisKey().empty());
+  EXPECT_EQ(database.QueryValue("SELECT count(*) FROM tblListeKomsuAd"), db::Value(std::int64_t{1}));
+}
+
+TEST_F(ReadDrawingTest, FaultyNamesAreLoggedAndSkipped) {
+  host_.AddObject(host_.MakePolylineObject("boş", 1, parsel_, 0, 0, HostPolyline({}, true)));  // no vertices
+  Area("12", parsel_, Rect(100, 100, 5, 5));
+  Area("105/", parsel_, Rect(110, 100, 5, 5));
+  Area("105/12/3", parsel_, Rect(120, 100, 5, 5));
+  Area("105/9", yapi_, Rect(130, 100, 5, 5));  // a building name of two parts
+  auto ws = OpenWorkspace();
+  const std::size_t before = ui_.LogLines().size();
+  const ReadSummary summary = ReadDrawing(*ws);
+  std::vector<std::string> lines(ui_.LogLines().begin() + static_cast<long>(before), ui_.LogLines().end());
+  EXPECT_EQ(lines, (std::vector<std::string>{"Proje bilgileri okunuyor...", "12 Adlı obje Hatalı", "105/ Adlı obje Hatalı",
+                                             "YAPI__Tabakasındaki 105/9__ adlı obje hatalı!!!", "Geometriler Yazıldı"}));
+  EXPECT_EQ(summary.parcels, 1);
+  EXPECT_EQ(ws->Database().QueryValue("SELECT PARSEL FROM ParselGeo"), db::Value(std::string("12/3")));
+}
+
+TEST_F(ReadDrawingTest, TinyOverlapsAreRoundedAway) {
+  Area("105/1", parsel_, Rect(0, 0, 20, 20));
+  Area("Yol", yol_, Rect(-10, 0, 20, 10));
+  struct Case {
+    double depth;  // how far the 1 m wide building reaches into the road
+    int rows;
+    double overm;
+  };
+  const Case cases[] = {{0.004, 0, 0}, {0.006, 1, 0.01}};
+  int n = 0;
+  for (const Case& c : cases) {
+    ++n;
+    Area("105/1/" + std::to_string(n), yapi_, Rect(-c.depth, 2 + 3 * n, 1, 5));
+  }
+  auto ws = OpenWorkspace();
+  ReadDrawing(*ws);
+  db::Statement rows = ws->Database().Prepare("SELECT BINAADI, OVERM FROM binatecavuz ORDER BY BINAADI");
+  ASSERT_TRUE(rows.Step());
+  EXPECT_EQ(rows.Text(0), "105/1/2");
+  EXPECT_NEAR(rows.Double(1), 0.01, 1e-12);
+  EXPECT_FALSE(rows.Step());
+}
+
+TEST_F(ReadDrawingTest, EmptyDrawingEmptiesTheTables) {
+  DrawProject();
+  auto ws = OpenWorkspace();
+  ReadDrawing(*ws);
+  ws->Database().Exec("INSERT INTO tblListeKomsuAd VALUES ('Eski Yol', 'Eski Yol Sokak')");
+  host_.NewDocument();  // an empty drawing with the same layers missing
+  for (const char* layer : {"ADA", "PARSEL", "YOL"}) host_.Layers().AddLayer(layer, 1);
+  const std::size_t before = ui_.LogLines().size();
+  const ReadSummary summary = ReadDrawing(*ws);
+  EXPECT_EQ(summary.parcels, 0);
+  EXPECT_EQ(ws->Database().QueryValue("SELECT count(*) FROM ParselGeo"), db::Value(std::int64_t{0}));
+  EXPECT_EQ(ws->Database().QueryValue("SELECT count(*) FROM ada"), db::Value(std::int64_t{0}));
+  EXPECT_EQ(ui_.LogLines().size() - before, 2u);
+  // Neighbour names accumulate; display names stay.
+  EXPECT_EQ(ws->Database().QueryValue("SELECT KOMSU_RAPOR_ADI FROM tblListeKomsuAd WHERE KOMSU_ADI = 'Eski Yol'"),
+            db::Value(std::string("Eski Yol Sokak")));
+}
+
+TEST_F(ReadDrawingTest, AFailureOutsideTheObjectGuardsKeepsThePreviousRows) {
+  DrawProject();
+  auto ws = OpenWorkspace();
+  ReadDrawing(*ws);
+  ws->Database().Exec("DROP TABLE parselkume");  // the emptying step fails now
+  EXPECT_THROW(ReadDrawing(*ws), db::DbError);
+  EXPECT_EQ(ws->Database().QueryValue("SELECT count(*) FROM ParselGeo"), db::Value(std::int64_t{2}));
+}
+
+// The figures of the sample project against shapely on the same geometry.
+TEST(ReadDrawingOracle, SampleFiguresAgreeWithShapely) {
+  testing::TempDir dir;
+  cadhost::CadHost host;
+  host.NewDocument();
+  sample::SampleOptions options;
+  options.blocks = 3;
+  options.seed = 11;
+  const sample::SampleReport report = sample::GenerateSample(host, options);
+  const std::string dxf = dir.File("sample.dxf");
+  host.SaveDrawingAs(dxf);
+
+  const std::string db_path = dir.File("proje.kdb");
+  db::CreateProjectDatabase(db_path, "");
+  {
+    db::Database database(db_path, "");
+    const auto role = [&](const std::string& word, const char* flag) {
+      db::EditRoleRow(database, 1, report.roles.at(word), {{flag, true}}, std::nullopt);
+    };
+    role("block", "ADA_ALAN");
+    role("parcel", "PARSEL_ALAN");
+    role("building_registered", "YAPI_TESCILLI_ALAN");
+    role("building_unregistered", "YAPI_TESCILSIZ_ALAN");
+    role("building_ruined", "YAPI_YIKIK_ALAN");
+    role("road", "KOMSU_ALAN");
+    role("owner", "MALIK");
+    role("land_use", "NITELIK");
+  }
+  app::RecordingUiPort ui;
+  app::Workspace ws(host, ui, db_path, app::Secret());
+  ASSERT_TRUE(ws.Open());
+  const ReadSummary summary = ReadDrawing(ws);
+  EXPECT_EQ(summary.parcels, report.parcels);
+  EXPECT_EQ(summary.failed_objects, 0);
+
+  const std::string ours = dir.File("ours.tsv");
+  {
+    std::ofstream out(ours);
+    db::Statement rows = ws.Database().Prepare(
+        "SELECT ADI, ALAN, bboxalan, bboxcll, bboxcur, MINKENAR, MAXKENAR, ALANNOKTA FROM ParselGeo");
+    while (rows.Step()) {
+      out.precision(12);
+      out << rows.Text(0);
+      for (int c = 1; c < 8; ++c) out << '\t' << rows.Double(c);
+      out << '\n';
+    }
+    db::Statement overlaps = ws.Database().Prepare("SELECT BINAADI, OVRALANADI, OVERM FROM binatecavuz");
+    while (overlaps.Step()) out << "overlap\t" << overlaps.Text(0) << '\t' << overlaps.Text(1) << '\t' << overlaps.Double(2) << '\n';
+  }
+  const auto result = testing::Run(testing::Python() + " " + testing::ShellQuote(testing::SourcePath("tests/import/read_oracle.py")) +
+                                   " " + testing::ShellQuote(dxf) + " " + testing::ShellQuote(ours));
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+}
+
+}  // namespace
+}  // namespace kroki::import
