@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/cli/cli_ui_port.h"
+#include "app/cli/session.h"
 #include "app/workspace.h"
 #include "cadhost/cad_host.h"
 #include "db/compact.h"
@@ -23,42 +24,6 @@
 
 namespace kroki::app::cli {
 namespace {
-
-// Options shared by the commands that open a project database.
-struct DbOptions {
-  std::string database;
-  std::string password_file;
-  std::int64_t profile = 0;
-  CLI::Option* profile_option = nullptr;
-  bool yes = false;
-  bool no = false;
-
-  Secret Password() const {
-    if (!password_file.empty()) return ReadPasswordFile(password_file);
-    return DatabasePassword();
-  }
-  std::optional<std::int64_t> Profile() const {
-    if (profile_option && profile_option->count() > 0) return profile;
-    return std::nullopt;
-  }
-};
-
-void AddDatabaseOptions(CLI::App* command, DbOptions& options, bool with_profile) {
-  command->add_option("DB", options.database, "Project database file")->required();
-  command->add_option("--password-file", options.password_file,
-                      "File whose first line is the database password (default: KROKI_DB_PASSWORD or the "
-                      "db_password line of the configuration file)");
-  if (with_profile) {
-    options.profile_option =
-        command->add_option("--profile", options.profile, "Settings profile ID (default: the first)");
-  }
-}
-
-void AddAnswerOptions(CLI::App* command, DbOptions& options) {
-  auto* yes = command->add_flag("--yes", options.yes, "Answer Yes to confirmations");
-  auto* no = command->add_flag("--no", options.no, "Answer No to confirmations (the default)");
-  yes->excludes(no);
-}
 
 std::string FormatValue(const db::Value& value) {
   if (const auto* text = std::get_if<std::string>(&value)) return *text;
@@ -83,22 +48,6 @@ std::optional<double> ParseNumber(const std::string& text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
-}
-
-// Runs open; when no password was given for an existing file that cannot
-// be read, adds how to give one (an encrypted file reads as no database),
-// unless the message speaks of the password already.
-template <typename Open>
-auto WithPasswordHint(const DbOptions& options, const Secret& password, Open&& open) {
-  try {
-    return open();
-  } catch (const std::exception& e) {
-    std::error_code error;
-    const bool names_password = std::string(e.what()).find("password") != std::string::npos;
-    if (!password.Empty() || names_password || !std::filesystem::is_regular_file(options.database, error)) throw;
-    throw std::runtime_error(std::string(e.what()) + "; if it is encrypted, give its password (" + kPasswordVariable +
-                             ", " + kPasswordKey + " in the configuration file, or --password-file)");
-  }
 }
 
 std::unique_ptr<db::Database> OpenDatabase(const DbOptions& options) {
@@ -220,22 +169,6 @@ void RunRolesClear(const DbOptions& options) {
 }
 
 // --- commands on a drawing -----------------------------------------------------
-
-// Opens the drawing and the session as the tool window does.
-struct Session {
-  cadhost::CadHost host;
-  CliUiPort ui{std::cout, std::cerr};
-  std::unique_ptr<Workspace> workspace;
-
-  Session(const DbOptions& options, const std::string& drawing) {
-    host.OpenDrawing(drawing);
-    ui.SetConfirmAnswer(options.yes);
-    const Secret password = options.Password();
-    workspace = std::make_unique<Workspace>(host, ui, options.database, password);
-    workspace->RequestProfile(options.Profile());
-    WithPasswordHint(options, password, [&] { workspace->OpenOrThrow(); });
-  }
-};
 
 void RunLayersUpdate(const DbOptions& options, const std::string& drawing) {
   Session session(options, drawing);

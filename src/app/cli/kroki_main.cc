@@ -9,12 +9,14 @@
 
 #include "app/cli/db_commands.h"
 #include "app/cli/drawing_commands.h"
+#include "app/cli/operation_commands.h"
 
 int main(int argc, char** argv) {
   CLI::App program("kroki: cadastral measurement sketches", "kroki");
   program.require_subcommand(1);
   kroki::app::cli::AddDrawingCommands(program);
   kroki::app::cli::AddDbCommands(program);
+  kroki::app::cli::AddOperationCommands(program);
   try {
     program.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

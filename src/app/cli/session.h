@@ -1,0 +1,91 @@
+// What the commands that open a project database share: their options,
+// the password hint, and the session of a drawing and a database.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "app/cli/cli_ui_port.h"
+#include "app/settings.h"
+#include "app/workspace.h"
+#include "cadhost/cad_host.h"
+
+namespace kroki::app::cli {
+
+// Options shared by the commands that open a project database.
+struct DbOptions {
+  std::string database;
+  std::string password_file;
+  std::int64_t profile = 0;
+  CLI::Option* profile_option = nullptr;
+  bool yes = false;
+  bool no = false;
+
+  Secret Password() const {
+    if (!password_file.empty()) return ReadPasswordFile(password_file);
+    return DatabasePassword();
+  }
+  std::optional<std::int64_t> Profile() const {
+    if (profile_option && profile_option->count() > 0) return profile;
+    return std::nullopt;
+  }
+};
+
+inline void AddDatabaseOptions(CLI::App* command, DbOptions& options, bool with_profile) {
+  command->add_option("DB", options.database, "Project database file")->required();
+  command->add_option("--password-file", options.password_file,
+                      "File whose first line is the database password (default: KROKI_DB_PASSWORD or the "
+                      "db_password line of the configuration file)");
+  if (with_profile) {
+    options.profile_option =
+        command->add_option("--profile", options.profile, "Settings profile ID (default: the first)");
+  }
+}
+
+inline void AddAnswerOptions(CLI::App* command, DbOptions& options) {
+  auto* yes = command->add_flag("--yes", options.yes, "Answer Yes to confirmations");
+  auto* no = command->add_flag("--no", options.no, "Answer No to confirmations (the default)");
+  yes->excludes(no);
+}
+
+// Runs open; when no password was given for an existing file that cannot
+// be read, adds how to give one (an encrypted file reads as no database),
+// unless the message speaks of the password already.
+template <typename Open>
+auto WithPasswordHint(const DbOptions& options, const Secret& password, Open&& open) {
+  try {
+    return open();
+  } catch (const std::exception& e) {
+    std::error_code error;
+    const bool names_password = std::string(e.what()).find("password") != std::string::npos;
+    if (!password.Empty() || names_password || !std::filesystem::is_regular_file(options.database, error)) throw;
+    throw std::runtime_error(std::string(e.what()) + "; if it is encrypted, give its password (" + kPasswordVariable +
+                             ", " + kPasswordKey + " in the configuration file, or --password-file)");
+  }
+}
+
+// Opens the drawing and the session as the tool window does.
+struct Session {
+  cadhost::CadHost host;
+  CliUiPort ui{std::cout, std::cerr};
+  std::unique_ptr<Workspace> workspace;
+
+  Session(const DbOptions& options, const std::string& drawing) {
+    host.OpenDrawing(drawing);
+    ui.SetConfirmAnswer(options.yes);
+    const Secret password = options.Password();
+    workspace = std::make_unique<Workspace>(host, ui, options.database, password);
+    workspace->RequestProfile(options.Profile());
+    WithPasswordHint(options, password, [&] { workspace->OpenOrThrow(); });
+  }
+};
+
+}  // namespace kroki::app::cli
