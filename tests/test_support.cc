@@ -51,6 +51,8 @@ std::string ShellQuote(const std::string& text) {
   return quoted + "'";
 }
 
+CommandResult RunKroki(const std::string& arguments) { return Run(ShellQuote(KrokiBinary()) + " " + arguments); }
+
 std::string Python() { return KROKI_PYTHON; }
 std::string KrokiBinary() { return KROKI_BINARY; }
 std::string SourcePath(const std::string& relative) { return std::string(KROKI_SOURCE_DIR) + "/" + relative; }

@@ -33,6 +33,10 @@ CommandResult Run(const std::string& command_line);
 // Quotes a string for the shell.
 std::string ShellQuote(const std::string& text);
 
+// Runs the kroki program built with the tests with these arguments
+// (already quoted for the shell).
+CommandResult RunKroki(const std::string& arguments);
+
 // Debian's python3 with ezdxf and shapely.
 std::string Python();
 // The kroki program built with the tests.

@@ -5,8 +5,12 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "host/utf8.h"
+
 namespace kroki::cadhost {
 namespace {
+
+using host::AppendUtf8;
 
 // Upper halves (bytes 0x80..0xFF) of the single-byte code pages, as
 // Unicode code points. Bytes a code page leaves undefined keep their
@@ -330,24 +334,6 @@ const std::array<char16_t, 128>* UpperHalf(DxfCodePage page) {
 
 char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -397,36 +383,9 @@ std::string DecodeEscapes(std::string_view text) {
 // Reads one code point of UTF-8 at text[i] and advances i; an invalid
 // sequence gives its first byte as a Latin-1 character.
 char32_t NextCodePoint(std::string_view text, std::size_t& i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  int length = 0;
-  char32_t cp = 0;
-  if (lead < 0x80) {
-    ++i;
-    return lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    cp = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    cp = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    cp = lead & 0x07;
-  }
-  if (length == 0 || i + length > text.size()) {
-    ++i;
-    return lead;
-  }
-  for (int k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) {
-      ++i;
-      return lead;
-    }
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  i += length;
-  return cp;
+  const std::size_t start = i;
+  if (const std::optional<char32_t> cp = host::NextUtf8(text, i)) return *cp;
+  return static_cast<unsigned char>(text[start]);
 }
 
 void AppendEscape(std::string& out, unsigned unit) {

@@ -11,48 +11,10 @@
 
 #include "host/errors.h"
 #include "host/object.h"
+#include "host/utf8.h"
 
 namespace kroki::host {
 namespace {
-
-// Decodes one UTF-8 sequence at text[i]; advances i. Invalid bytes give
-// U+FFFD and step over one byte.
-char32_t NextCodepoint(std::string_view text, std::size_t& i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char b0 = byte(i);
-  int extra = 0;
-  char32_t cp = 0;
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  } else if ((b0 & 0xE0) == 0xC0) {
-    extra = 1;
-    cp = b0 & 0x1F;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    extra = 2;
-    cp = b0 & 0x0F;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    extra = 3;
-    cp = b0 & 0x07;
-  } else {
-    ++i;
-    return 0xFFFD;
-  }
-  if (i + extra >= text.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  for (int k = 1; k <= extra; ++k) {
-    const unsigned char b = byte(i + k);
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  i += extra + 1;
-  return cp;
-}
 
 // The measuring font, loaded once per process. FreeType faces are not
 // thread-safe, so measuring holds a lock; advances are cached per
@@ -71,7 +33,7 @@ class Font {
     std::lock_guard lock(mutex_);
     double sum = 0.0;
     std::size_t i = 0;
-    while (i < utf8.size()) sum += Advance(NextCodepoint(utf8, i));
+    while (i < utf8.size()) sum += Advance(NextUtf8(utf8, i).value_or(U'\uFFFD'));
     return sum;
   }
 

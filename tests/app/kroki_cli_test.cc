@@ -11,34 +11,31 @@
 namespace kroki::app {
 namespace {
 
-using testing::KrokiBinary;
-using testing::Run;
+using testing::RunKroki;
 using testing::ShellQuote;
 using testing::TempDir;
-
-testing::CommandResult Kroki(const std::string& arguments) { return Run(ShellQuote(KrokiBinary()) + " " + arguments); }
 
 TEST(KrokiCli, SampleInfoAndConvertWork) {
   TempDir dir;
   const std::string ncz = dir.File("proje.ncz");
-  const auto sample = Kroki("sample --blocks 2 --seed 7 " + ShellQuote(ncz));
+  const auto sample = RunKroki("sample --blocks 2 --seed 7 " + ShellQuote(ncz));
   ASSERT_EQ(sample.exit_code, 0) << sample.output;
   EXPECT_NE(sample.output.find("Wrote"), std::string::npos);
 
-  const auto info = Kroki("info --json " + ShellQuote(ncz));
+  const auto info = RunKroki("info --json " + ShellQuote(ncz));
   ASSERT_EQ(info.exit_code, 0) << info.output;
   EXPECT_NE(info.output.find("\"layers\""), std::string::npos);
   EXPECT_NE(info.output.find("PINDEX_1000"), std::string::npos);
 
   const std::string dxf = dir.File("proje.dxf");
-  ASSERT_EQ(Kroki("convert " + ShellQuote(ncz) + " " + ShellQuote(dxf)).exit_code, 0);
+  ASSERT_EQ(RunKroki("convert " + ShellQuote(ncz) + " " + ShellQuote(dxf)).exit_code, 0);
   const std::string back = dir.File("back.ncz");
-  ASSERT_EQ(Kroki("convert " + ShellQuote(dxf) + " " + ShellQuote(back)).exit_code, 0);
+  ASSERT_EQ(RunKroki("convert " + ShellQuote(dxf) + " " + ShellQuote(back)).exit_code, 0);
   EXPECT_EQ(cadhost::ReadDrawing(back)->ObjectCount(), cadhost::ReadDrawing(ncz)->ObjectCount());
 
   for (const char* ext : {".pdf", ".png", ".svg"}) {
     const std::string out = dir.File(std::string("proje") + ext);
-    const auto render = Kroki("convert " + ShellQuote(ncz) + " " + ShellQuote(out));
+    const auto render = RunKroki("convert " + ShellQuote(ncz) + " " + ShellQuote(out));
     EXPECT_EQ(render.exit_code, 0) << render.output;
     EXPECT_GT(std::filesystem::file_size(out), 1000u) << ext;
   }
@@ -66,7 +63,7 @@ TEST(KrokiCli, ExitCodesAndOneLineMessages) {
       {"convert " + ShellQuote(bad_dxf) + " x.png --window 1,2,3", 2, "x1,y1,x2,y2"},
   };
   for (const Case& c : cases) {
-    const auto result = Kroki(c.arguments);
+    const auto result = RunKroki(c.arguments);
     EXPECT_EQ(result.exit_code, c.exit_code) << c.arguments << "\n" << result.output;
     EXPECT_NE(result.output.find(c.message), std::string::npos) << c.arguments << "\n" << result.output;
     if (c.exit_code == 1) {
