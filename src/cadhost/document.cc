@@ -99,9 +99,7 @@ int Document::AddLayer(const std::string& name, int colour) {
 void Document::DeleteLayer(int index) {
   if (index == 0) throw HostError("layer 0 cannot be deleted");
   if (!LayerExists(index)) throw HostError("no layer at index " + std::to_string(index) + " to delete");
-  for (int i : AllIndices()) {
-    if (objects_[static_cast<std::size_t>(i)]->LayerIndex() == index) Delete(i);
-  }
+  for (int i : OnLayers({index})) Delete(i);
   layers_[static_cast<std::size_t>(index)].reset();
   if (current_layer_ == index) current_layer_ = 0;
   ++revision_;
@@ -149,6 +147,7 @@ void Document::CheckObject(const HostObject& object) const {
 int Document::Add(HostObject object) {
   CheckObject(object);
   const int index = NextIndex();
+  NoteOnLayer(object.LayerIndex(), index);
   extents_.push_back(object.Extent());
   objects_.emplace_back(std::move(object));
   ++count_;
@@ -164,6 +163,7 @@ void Document::PutObject(int index, HostObject object) {
   }
   objects_.resize(static_cast<std::size_t>(index));
   extents_.resize(static_cast<std::size_t>(index));
+  NoteOnLayer(object.LayerIndex(), index);
   extents_.push_back(object.Extent());
   objects_.emplace_back(std::move(object));
   ++count_;
@@ -197,6 +197,7 @@ void Document::Replace(int index, const HostObject& object) {
   CheckObject(object);
   const auto slot = static_cast<std::size_t>(index);
   if (index_) index_->Remove(extents_[slot], index);
+  if (objects_[slot]->LayerIndex() != object.LayerIndex()) NoteOnLayer(object.LayerIndex(), index);
   objects_[slot] = object;
   extents_[slot] = object.Extent();
   if (index_) index_->Insert(extents_[slot], index);
@@ -250,6 +251,44 @@ std::vector<int> Document::Query(const HostWorldType& window) const {
     for (const host::HostPolyline& ring : slot->ComplexPolygon().OuterRings()) {
       __builtin_prefetch(ring.Vertices().data());
     }
+  }
+  return found;
+}
+
+void Document::NoteOnLayer(int layer, int index) {
+  if (layer < 0) return;
+  if (static_cast<std::size_t>(layer) >= layer_objects_.size()) layer_objects_.resize(static_cast<std::size_t>(layer) + 1);
+  std::vector<int>& list = layer_objects_[static_cast<std::size_t>(layer)];
+  // Indices grow, so the list stays ascending but for objects moved here
+  // from another layer.
+  if (!list.empty() && list.back() > index) {
+    list.insert(std::lower_bound(list.begin(), list.end(), index), index);
+  } else {
+    list.push_back(index);
+  }
+}
+
+std::vector<int> Document::OnLayers(const std::vector<int>& layers) const {
+  std::vector<int> found;
+  bool several = false;
+  for (int layer : layers) {
+    if (layer < 0 || static_cast<std::size_t>(layer) >= layer_objects_.size()) continue;
+    std::vector<int>& list = layer_objects_[static_cast<std::size_t>(layer)];
+    std::vector<int> live;
+    live.reserve(list.size());
+    for (int i : list) {
+      if (Exists(i) && objects_[static_cast<std::size_t>(i)]->LayerIndex() == layer &&
+          (live.empty() || live.back() != i)) {
+        live.push_back(i);
+      }
+    }
+    if (live.size() < list.size()) list = live;  // prune what was deleted or moved away
+    several = several || !found.empty();
+    found.insert(found.end(), live.begin(), live.end());
+  }
+  if (several) {
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
   }
   return found;
 }

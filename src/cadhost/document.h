@@ -85,6 +85,10 @@ class Document {
   std::vector<int> Query(const host::HostWorldType& window) const;
   // Drawing indices of all objects, ascending.
   std::vector<int> AllIndices() const;
+  // Drawing indices, ascending, of the objects on the given layers (indices
+  // of missing layers match nothing). Costs the objects of those layers,
+  // not the drawing.
+  std::vector<int> OnLayers(const std::vector<int>& layers) const;
   // The box of all objects (null when there are none).
   host::HostWorldType Extent() const;
 
@@ -100,11 +104,15 @@ class Document {
  private:
   class SpatialIndex;
   void CheckObject(const host::HostObject& object) const;
+  void NoteOnLayer(int layer, int index);
   void EnsureIndex() const;
 
   std::vector<std::optional<Layer>> layers_;
   std::vector<std::optional<host::HostObject>> objects_;  // slot 0 unused
   std::vector<host::HostWorldType> extents_;               // parallel to objects_
+  // Drawing indices per layer slot, ascending; may hold indices of objects
+  // deleted or moved away since (filtered and pruned when read).
+  mutable std::vector<std::vector<int>> layer_objects_;
   std::size_t count_ = 0;
   std::string path_;
   int current_layer_ = 0;

@@ -32,8 +32,9 @@ HostObject HostApp::MakePolylineObject(const std::string& name, int kind, int la
   object.SetLineType(line_type);
   object.SetLineWidth(line_width);
   HostPolyline ring = geometry;
-  ring.SetClosed(kind == 1);
-  if (kind == 1 && ring.VertexCount() > 1 && ring.Vertex(0) == ring.Vertex(ring.VertexCount() - 1)) {
+  const bool closed = (kind & 1) != 0;
+  ring.SetClosed(closed);
+  if (closed && ring.VertexCount() > 1 && ring.Vertex(0) == ring.Vertex(ring.VertexCount() - 1)) {
     // A closed ring keeps its closing segment implied.
     ring.MutableVertices().pop_back();
   }

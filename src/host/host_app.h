@@ -71,7 +71,8 @@ class HostApp {
   // --- Object makers (nothing is drawn until AddObject) ---------------------
   HostObject MakeLineObject(const HostCoord& p1, const HostCoord& p2, int layer, int line_type,
                             double line_width) const;
-  // kind 1 makes a closed area of the polyline, kind 0 an open polyline.
+  // kind is the host's style code: an odd code (1, 3, 17, ...) makes a
+  // closed area of the polyline, an even one an open polyline.
   HostObject MakePolylineObject(const std::string& name, int kind, int layer, int line_type, double line_width,
                                 const HostPolyline& geometry) const;
   // attribute: the text attribute, handed on unchanged; flag: the text flag.

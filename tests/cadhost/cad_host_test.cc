@@ -103,6 +103,20 @@ TEST_F(CadHostTest, NestedScansSeeDeletionsAndReplacementsButNotAdditions) {
   EXPECT_EQ(Scan(std::nullopt, {parcels_}, {}).size(), 5u);  // the new one is there now
 }
 
+TEST_F(CadHostTest, LayerScansFollowObjectsMovedBetweenLayers) {
+  HostObject moved = host_.ReadObject(point_index_[2]);
+  moved.SetLayer(parcels_);
+  host_.ReplaceObject(point_index_[2], moved);
+  EXPECT_EQ(Scan(std::nullopt, {points_}, {}),
+            (std::vector<int>{point_index_[0], point_index_[1], point_index_[3], point_index_[4]}));
+  EXPECT_EQ(Scan(std::nullopt, {parcels_}, {1}), (std::vector<int>{point_index_[2]}));
+  moved.SetLayer(points_);
+  host_.ReplaceObject(point_index_[2], moved);  // and back: listed once
+  EXPECT_EQ(Scan(std::nullopt, {points_, parcels_}, {1}), point_index_);
+  host_.DeleteObject(point_index_[0]);
+  EXPECT_EQ(Scan(std::nullopt, {points_}, {}).size(), 4u);
+}
+
 TEST_F(CadHostTest, DrawingIndicesAreNeverReused) {
   const int deleted = point_index_.back();
   host_.DeleteObject(deleted);
