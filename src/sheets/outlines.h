@@ -12,10 +12,30 @@ namespace kroki::sheets {
 // members' outlines, named after the head, keyed block + "_" + n with n
 // the head's rank by integer parcel number; then RebuildSheetTable (also
 // after an error, which then propagates).
+//
+// The heads are the block's ParselGeo rows without krkno; a head without
+// a working outline draws nothing but still takes its number. The outline
+// is the first ring of the union (non-zero rule) of the first outer rings
+// of every working outline named after the head or a member; it is drawn
+// as a closed area 5.0 wide in the colour block modulo 200 (3 once the
+// table is rebuilt). "PARSELKUME" is created when missing, with colour 10
+// and the properties LayerLineConstW 5, LayerLineFix 1 and LayerColor 1
+// (the host keeps the layer colour and LayerColor as one value, so the
+// layer ends with colour 1).
+//
+// Throws SheetError when the block number is not a whole number (the
+// outline colour comes from it), and whatever the host, the database or
+// the toolkit throws.
 void DrawSheetOutlines(app::Workspace& workspace, const std::string& block);
 
-// Rewrites parselkume from the outlines on "PARSELKUME" (colour 3 after);
-// outlines without a key with "_" are logged (" Küme gis kodu hatalı...").
+// Rewrites parselkume from the outlines on "PARSELKUME" (colour 3 after),
+// in one transaction. Every outline whose key holds a "_" gets a row: its
+// name, key, area, the area of its box, and in pafta the names of the
+// map-index objects ("PINDEX", "PINDEX_500", ...) whose box touches its
+// box, joined with ", " and cut to 250 characters. Without any map-index
+// layer pafta stays empty. Outlines without such a key are logged (name +
+// " Küme gis kodu hatalı..." + key) and get no row. Turns the map-index
+// layers and layer 0 on.
 void RebuildSheetTable(app::Workspace& workspace);
 
 // Number of outlines (type 7) on "PARSELKUME", all blocks.
