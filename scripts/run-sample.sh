@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job on the bundled sample project: installs what the build
 # needs, builds kroki, draws the sample project with its project database,
-# reads the drawing into the database and renders it.
+# reads the drawing into the database, divides every block into sheets,
+# renders the drawing with the sheet outlines and lists the sheets.
 # Results go to out/sample/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,4 +20,14 @@ rm -f "$out/sample.ncz" "$out/proje.kdb"
 ./build/kroki convert "$out/sample.ncz" "$out/sample.dxf"
 ./build/kroki convert "$out/sample.ncz" "$out/sample.pdf"
 ./build/kroki convert "$out/sample.ncz" "$out/sample.png"
-echo "Sample project in $out: sample.ncz, proje.kdb, sample.dxf, sample.pdf, sample.png"
+# "Ada Böl": every block into sheets; the outlines go to PARSELKUME over
+# the parcels, the list to parselkume. The sample's parcels carry 8 to 21
+# drawing objects each, so sheets of up to 60 objects (MaxObje) group a
+# few parcels; the profile's default of 15 leaves most parcels alone.
+./build/kroki settings set "$out/proje.kdb" MaxObje=60 > /dev/null
+./build/kroki divide "$out/sample.ncz" --db "$out/proje.kdb" --all > "$out/divide.log"
+tail -n 2 "$out/divide.log"
+./build/kroki convert "$out/sample.ncz" "$out/sheets.pdf"
+./build/kroki sheets "$out/proje.kdb" > "$out/sheets.tsv"
+echo "$(wc -l < "$out/sheets.tsv") sheets, listed in $out/sheets.tsv"
+echo "Sample project in $out: sample.ncz, proje.kdb, sample.dxf, sample.pdf, sample.png, sheets.pdf, sheets.tsv, divide.log"

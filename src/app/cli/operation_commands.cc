@@ -2,10 +2,17 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/cli/session.h"
+#include "db/project.h"
+#include "db/queries.h"
 #include "import/read_drawing.h"
+#include "sheets/division.h"
+#include "sheets/renumber.h"
 
 namespace kroki::app::cli {
 namespace {
@@ -40,6 +47,119 @@ void RunRead(const DrawingOptions& options) {
   }
 }
 
+struct DivideOptions {
+  DrawingOptions drawing;
+  std::vector<std::string> blocks;
+  bool all = false;
+};
+
+// The wanted blocks that the block list does not hold, joined by ", ".
+std::string UnknownBlocks(const BlockChecklist& list, const std::vector<std::string>& wanted) {
+  std::string unknown;
+  for (const std::string& block : wanted) {
+    bool found = false;
+    for (const BlockItem& item : list.Items()) found = found || item.text == block;
+    if (!found) unknown += (unknown.empty() ? "" : ", ") + block;
+  }
+  return unknown;
+}
+
+// An unknown block number is a bad argument (exit code 2).
+void RequireBlocks(const BlockChecklist& list, const std::vector<std::string>& wanted) {
+  const std::string unknown = UnknownBlocks(list, wanted);
+  if (!unknown.empty()) throw CLI::ValidationError("--blocks", "no such block in the drawing: " + unknown);
+}
+
+// Counts the error boxes shown, passing everything on.
+class CountingUi final : public UiPort {
+ public:
+  explicit CountingUi(UiPort& inner) : inner_(inner) {}
+  void Log(const std::string& line) override { inner_.Log(line); }
+  void Information(const std::string& text) override { inner_.Information(text); }
+  void Error(const std::string& text) override {
+    ++errors_;
+    inner_.Error(text);
+  }
+  bool Confirm(const std::string& text) override { return inner_.Confirm(text); }
+  std::optional<std::string> OpenFile(const std::string& c, const std::string& f) override {
+    return inner_.OpenFile(c, f);
+  }
+  std::optional<std::string> SaveFile(const std::string& c, const std::string& f) override {
+    return inner_.SaveFile(c, f);
+  }
+  std::optional<std::string> ChooseFolder(const std::string& c) override { return inner_.ChooseFolder(c); }
+  void SetBusy(bool busy) override { inner_.SetBusy(busy); }
+  void ProcessEvents() override { inner_.ProcessEvents(); }
+  int Errors() const { return errors_; }
+
+ private:
+  UiPort& inner_;
+  int errors_ = 0;
+};
+
+void PrintSheets(db::Database& database) {
+  db::Statement sheets = db::QuKume(database);
+  while (sheets.Step()) {
+    std::cout << sheets.Text("Adi") << '\t' << sheets.Text("giscode") << '\t' << sheets.Text("ADA") << '\t'
+              << (sheets.IsNull("SIRA") ? std::string() : std::to_string(sheets.Int("SIRA"))) << '\n';
+  }
+}
+
+// Session, with the error boxes counted: the sheet operations report
+// their errors in boxes and go on, so the program saves what they did
+// (database and drawing agree) and then fails.
+struct CountedSession {
+  cadhost::CadHost host;
+  CliUiPort cli_ui{std::cout, std::cerr};
+  CountingUi ui{cli_ui};
+  std::unique_ptr<Workspace> workspace;
+
+  CountedSession(const DbOptions& options, const std::string& drawing) {
+    host.OpenDrawing(drawing);
+    const Secret password = options.Password();
+    workspace = std::make_unique<Workspace>(host, ui, options.database, password);
+    workspace->RequestProfile(options.Profile());
+    WithPasswordHint(options, password, [&] { workspace->OpenOrThrow(); });
+  }
+
+  void SaveAndReport(const std::string& drawing, const char* operation) {
+    host.SaveDrawingAs(drawing);
+    std::cout << "Saved " << drawing << "\n";
+    if (ui.Errors() > 0) {
+      throw std::runtime_error(std::string(operation) + " reported " + std::to_string(ui.Errors()) +
+                               " error(s); the drawing was saved with what was done");
+    }
+  }
+};
+
+void RunDivide(const DivideOptions& options) {
+  if (!options.all && options.blocks.empty()) throw CLI::ValidationError("divide", "give --blocks or --all");
+  CountedSession session(options.drawing.db, options.drawing.drawing);
+  BlockChecklist& list = session.workspace->adalistbox();
+  if (options.all) {
+    list.CheckAll(true);
+  } else {
+    RequireBlocks(list, options.blocks);
+    list.Check(options.blocks, true);
+  }
+  sheets::btnAdabolClick(*session.workspace);
+  session.SaveAndReport(options.drawing.drawing, "the division");
+}
+
+void RunRenumber(const DrawingOptions& options, const std::string& block) {
+  CountedSession session(options.db, options.drawing);
+  RequireBlocks(session.workspace->adalistbox(), {block});
+  sheets::RenumberSheets(*session.workspace, block);
+  session.SaveAndReport(options.drawing, "the renumbering");
+}
+
+void RunSheets(const DbOptions& options) {
+  const Secret password = options.Password();
+  std::unique_ptr<db::Database> database =
+      WithPasswordHint(options, password, [&] { return db::OpenProject(options.database, password.Reveal()); });
+  PrintSheets(*database);
+}
+
 }  // namespace
 
 void AddOperationCommands(CLI::App& program) {
@@ -48,6 +168,30 @@ void AddOperationCommands(CLI::App& program) {
   AddDrawingAndDatabase(read, *read_options);
   read->add_flag("--no-save", read_options->no_save, "Leave the drawing file as it is");
   read->callback([read_options] { RunRead(*read_options); });
+
+  auto divide_options = std::make_shared<DivideOptions>();
+  CLI::App* divide =
+      program.add_subcommand("divide", "Divide blocks into sheets (\"Ada Böl\") and save the drawing in place");
+  AddDrawingAndDatabase(divide, divide_options->drawing);
+  auto* blocks =
+      divide->add_option("--blocks", divide_options->blocks, "Block numbers, comma-separated")->delimiter(',');
+  auto* all = divide->add_flag("--all", divide_options->all, "Every block of the drawing");
+  blocks->excludes(all);
+  divide->callback([divide_options] { RunDivide(*divide_options); });
+
+  auto renumber_options = std::make_shared<DrawingOptions>();
+  auto renumber_block = std::make_shared<std::string>();
+  CLI::App* renumber =
+      program.add_subcommand("renumber", "Renumber the sheets of a block by their smallest parcel number");
+  AddDrawingAndDatabase(renumber, *renumber_options);
+  renumber->add_option("BLOCK", *renumber_block, "Block number")->required();
+  renumber->callback([renumber_options, renumber_block] { RunRenumber(*renumber_options, *renumber_block); });
+
+  auto sheets_options = std::make_shared<DbOptions>();
+  CLI::App* sheets = program.add_subcommand(
+      "sheets", "List the sheets (quKume): name, key, block, sequence; tab-separated, one per line");
+  AddDatabaseOptions(sheets, *sheets_options, false);
+  sheets->callback([sheets_options] { RunSheets(*sheets_options); });
 }
 
 }  // namespace kroki::app::cli

@@ -1,0 +1,98 @@
+// "kroki divide", "kroki renumber" and "kroki sheets" as a user runs them.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cadhost/files.h"
+#include "db/database.h"
+#include "host/host_app.h"
+#include "test_support.h"
+
+namespace kroki::app {
+namespace {
+
+using testing::KrokiBinary;
+using testing::Run;
+using testing::ShellQuote;
+using testing::TempDir;
+
+testing::CommandResult Kroki(const std::string& arguments) { return Run(ShellQuote(KrokiBinary()) + " " + arguments); }
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class KrokiDivideCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    drawing_ = dir_.File("proje.ncz");
+    db_ = dir_.File("proje.kdb");
+    ASSERT_EQ(Kroki("sample --blocks 3 --seed 3 --db " + ShellQuote(db_) + " " + ShellQuote(drawing_)).exit_code, 0);
+    ASSERT_EQ(Kroki("settings set " + ShellQuote(db_) + " MaxObje=60").exit_code, 0);
+    ASSERT_EQ(Kroki("read " + ShellQuote(drawing_) + " --db " + ShellQuote(db_)).exit_code, 0);
+    const auto blocks = Kroki("blocks " + ShellQuote(db_) + " " + ShellQuote(drawing_));
+    ASSERT_EQ(blocks.exit_code, 0) << blocks.output;
+    blocks_ = Lines(blocks.output);
+    ASSERT_EQ(blocks_.size(), 3u) << blocks.output;
+  }
+  std::string Files() const { return ShellQuote(drawing_) + " --db " + ShellQuote(db_); }
+  std::vector<std::string> Sheets() {
+    const auto sheets = Kroki("sheets " + ShellQuote(db_));
+    EXPECT_EQ(sheets.exit_code, 0) << sheets.output;
+    return Lines(sheets.output);
+  }
+  int Outlines() {
+    auto drawing = cadhost::ReadDrawing(drawing_);
+    const int layer = drawing->IndexOfLayer("PARSELKUME");
+    int count = 0;
+    for (int index : drawing->AllIndices()) count += drawing->Get(index).LayerIndex() == layer ? 1 : 0;
+    return layer < 0 ? 0 : count;
+  }
+
+  TempDir dir_;
+  std::string drawing_;
+  std::string db_;
+  std::vector<std::string> blocks_;
+};
+
+TEST_F(KrokiDivideCli, DividesTheChosenBlocksSavesAndListsTheSheets) {
+  const auto one = Kroki("divide " + Files() + " --blocks " + blocks_[0]);
+  ASSERT_EQ(one.exit_code, 0) << one.output;
+  EXPECT_NE(one.output.find(blocks_[0] + " Nolu Ada İşleme Başlandı.."), std::string::npos) << one.output;
+  EXPECT_EQ(one.output.find(blocks_[1] + " Nolu Ada"), std::string::npos);
+  EXPECT_NE(one.output.find("BÖLÜMLEME BİTTİ.."), std::string::npos);
+  const std::vector<std::string> first = Sheets();
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(static_cast<int>(first.size()), Outlines()) << "the drawing was saved with its outlines";
+  // Adi, giscode, ADA, SIRA; the first sheet of the block is number 1.
+  EXPECT_EQ(first[0].rfind(blocks_[0] + "/", 0), 0u) << first[0];
+  EXPECT_NE(first[0].find("\t" + blocks_[0] + "_1\t" + blocks_[0] + "\t1"), std::string::npos) << first[0];
+
+  const auto all = Kroki("divide " + Files() + " --all");
+  ASSERT_EQ(all.exit_code, 0) << all.output;
+  const std::vector<std::string> every = Sheets();
+  EXPECT_GT(every.size(), first.size());
+  EXPECT_EQ(static_cast<int>(every.size()), Outlines()) << "dividing again replaces, never doubles";
+
+  const auto renumber = Kroki("renumber " + Files() + " " + blocks_[1]);
+  ASSERT_EQ(renumber.exit_code, 0) << renumber.output;
+  EXPECT_NE(renumber.output.find("Yeniden Numaralandırma Tamamlandı."), std::string::npos) << renumber.output;
+}
+
+TEST_F(KrokiDivideCli, UnknownBlocksAndMissingChoicesAreBadArguments) {
+  EXPECT_EQ(Kroki("divide " + Files() + " --blocks 999999").exit_code, 2);
+  EXPECT_EQ(Kroki("divide " + Files() + " --blocks " + blocks_[0] + ",999999").exit_code, 2);
+  EXPECT_EQ(Kroki("divide " + Files()).exit_code, 2);
+  EXPECT_EQ(Kroki("divide " + Files() + " --all --blocks " + blocks_[0]).exit_code, 2);
+  EXPECT_EQ(Kroki("renumber " + Files() + " 999999").exit_code, 2);
+  EXPECT_TRUE(Sheets().empty());
+  EXPECT_EQ(Kroki("sheets " + ShellQuote(dir_.File("yok.kdb"))).exit_code, 1);
+}
+
+}  // namespace
+}  // namespace kroki::app
