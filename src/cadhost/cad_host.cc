@@ -75,20 +75,33 @@ class CadScanCursor final : public host::ScanCursor {
  public:
   CadScanCursor(std::weak_ptr<Document> document, std::vector<int> indices, host::HostEnumSet layers,
                 host::HostEnumSet types)
-      : document_(std::move(document)),
+      : raw_document_(document.lock().get()),
+        document_(std::move(document)),
         indices_(std::move(indices)),
         layers_(std::move(layers)),
         types_(std::move(types)) {}
 
   bool NextObject(HostObject& holder) override {
-    std::shared_ptr<Document> document = document_.lock();
-    if (!document) return false;  // the drawing was closed during the scan
+    if (!Next()) return false;
+    holder = *current_object_;
+    return true;
+  }
+
+  bool Next() override {
+    current_object_ = nullptr;
+    // The drawing may have been closed during the scan. Checking expiry is
+    // a plain load; locking the weak pointer per object would not be.
+    if (document_.expired()) {
+      current_ = -1;
+      return false;
+    }
+    const Document* document = raw_document_;
     while (next_ < indices_.size()) {
       const int index = indices_[next_++];
       if (!document->Exists(index)) continue;
       const HostObject& object = document->Get(index);
       if (!layers_.Matches(object.LayerIndex()) || !types_.Matches(object.TypeCode())) continue;
-      holder = object;
+      current_object_ = &object;
       current_ = index;
       return true;
     }
@@ -96,13 +109,20 @@ class CadScanCursor final : public host::ScanCursor {
     return false;
   }
 
+  const HostObject& Current() const override {
+    if (!current_object_) throw HostError("the scan has no current object");
+    return *current_object_;
+  }
+
   int CurrentIndex() const override { return current_; }
 
  private:
+  const Document* raw_document_;  // valid while document_ has not expired
   std::weak_ptr<Document> document_;
   std::vector<int> indices_;
   std::size_t next_ = 0;
   int current_ = -1;
+  const HostObject* current_object_ = nullptr;
   host::HostEnumSet layers_;
   host::HostEnumSet types_;
 };

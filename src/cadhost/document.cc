@@ -4,6 +4,7 @@
 #include <boost/geometry/index/rtree.hpp>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -149,7 +150,7 @@ int Document::Add(HostObject object) {
   const int index = NextIndex();
   NoteOnLayer(object.LayerIndex(), index);
   extents_.push_back(object.Extent());
-  objects_.emplace_back(std::move(object));
+  objects_.push_back(std::make_unique<HostObject>(std::move(object)));
   ++count_;
   ++revision_;
   if (index_) index_->Insert(extents_.back(), index);
@@ -165,7 +166,7 @@ void Document::PutObject(int index, HostObject object) {
   extents_.resize(static_cast<std::size_t>(index));
   NoteOnLayer(object.LayerIndex(), index);
   extents_.push_back(object.Extent());
-  objects_.emplace_back(std::move(object));
+  objects_.push_back(std::make_unique<HostObject>(std::move(object)));
   ++count_;
   ++revision_;
   if (index_) index_->Insert(extents_.back(), index);
@@ -184,7 +185,7 @@ void Document::ReserveIndicesBelow(int next) {
 }
 
 bool Document::Exists(int index) const {
-  return index > 0 && index < NextIndex() && objects_[static_cast<std::size_t>(index)].has_value();
+  return index > 0 && index < NextIndex() && objects_[static_cast<std::size_t>(index)] != nullptr;
 }
 
 const HostObject& Document::Get(int index) const {
@@ -196,11 +197,18 @@ void Document::Replace(int index, const HostObject& object) {
   if (!Exists(index)) throw HostError("no object at drawing index " + std::to_string(index) + " to replace");
   CheckObject(object);
   const auto slot = static_cast<std::size_t>(index);
-  if (index_) index_->Remove(extents_[slot], index);
-  if (objects_[slot]->LayerIndex() != object.LayerIndex()) NoteOnLayer(object.LayerIndex(), index);
-  objects_[slot] = object;
-  extents_[slot] = object.Extent();
-  if (index_) index_->Insert(extents_[slot], index);
+  if (objects_[slot]->LayerIndex() != object.LayerIndex()) {
+    MarkLayerDirty(objects_[slot]->LayerIndex());
+    NoteOnLayer(object.LayerIndex(), index);
+  }
+  HostWorldType extent = object.Extent();
+  // A change of name, key, tag or colour leaves the spatial index alone.
+  if (index_ && !(extent == extents_[slot])) {
+    index_->Remove(extents_[slot], index);
+    index_->Insert(extent, index);
+  }
+  *objects_[slot] = object;
+  extents_[slot] = extent;
   ++revision_;
 }
 
@@ -208,7 +216,8 @@ void Document::Delete(int index) {
   if (!Exists(index)) throw HostError("no object at drawing index " + std::to_string(index) + " to delete");
   const auto slot = static_cast<std::size_t>(index);
   if (index_) index_->Remove(extents_[slot], index);
-  objects_[slot].reset();
+  MarkLayerDirty(objects_[slot]->LayerIndex());
+  objects_[slot].reset();  // the slot stays, empty: indices are never reused
   extents_[slot] = HostWorldType();
   --count_;
   ++revision_;
@@ -240,19 +249,23 @@ std::vector<int> Document::Query(const HostWorldType& window) const {
   // The scan that asked will read every object found, each on a page of
   // its own in a large drawing: ask the memory for them all at once, so
   // that the waits overlap instead of adding up.
+  for (int i : found) __builtin_prefetch(objects_[static_cast<std::size_t>(i)].get());
   for (int i : found) {
-    const auto& slot = objects_[static_cast<std::size_t>(i)];
-    const char* p = reinterpret_cast<const char*>(&slot);
-    for (std::size_t line = 0; line < sizeof slot; line += 64) __builtin_prefetch(p + line);
-  }
-  for (int i : found) {
-    const auto& slot = objects_[static_cast<std::size_t>(i)];
-    if (!slot) continue;
-    for (const host::HostPolyline& ring : slot->ComplexPolygon().OuterRings()) {
+    const HostObject* object = objects_[static_cast<std::size_t>(i)].get();
+    if (!object) continue;
+    const char* p = reinterpret_cast<const char*>(object);
+    for (std::size_t line = 64; line < sizeof(HostObject); line += 64) __builtin_prefetch(p + line);
+    for (const host::HostPolyline& ring : object->ComplexPolygon().OuterRings()) {
       __builtin_prefetch(ring.Vertices().data());
     }
   }
   return found;
+}
+
+void Document::MarkLayerDirty(int layer) {
+  if (layer < 0) return;
+  if (static_cast<std::size_t>(layer) >= layer_dirty_.size()) layer_dirty_.resize(static_cast<std::size_t>(layer) + 1);
+  layer_dirty_[static_cast<std::size_t>(layer)] = true;
 }
 
 void Document::NoteOnLayer(int layer, int index) {
@@ -270,25 +283,36 @@ void Document::NoteOnLayer(int layer, int index) {
 
 std::vector<int> Document::OnLayers(const std::vector<int>& layers) const {
   std::vector<int> found;
-  bool several = false;
+  std::vector<int> live;
+  std::vector<int> merged;
   for (int layer : layers) {
     if (layer < 0 || static_cast<std::size_t>(layer) >= layer_objects_.size()) continue;
     std::vector<int>& list = layer_objects_[static_cast<std::size_t>(layer)];
-    std::vector<int> live;
-    live.reserve(list.size());
-    for (int i : list) {
-      if (Exists(i) && objects_[static_cast<std::size_t>(i)]->LayerIndex() == layer &&
-          (live.empty() || live.back() != i)) {
-        live.push_back(i);
+    live.clear();
+    if (static_cast<std::size_t>(layer) < layer_dirty_.size() && layer_dirty_[static_cast<std::size_t>(layer)]) {
+      // Prune what was deleted or moved away since the last look.
+      live.reserve(list.size());
+      for (int i : list) {
+        if (Exists(i) && objects_[static_cast<std::size_t>(i)]->LayerIndex() == layer &&
+            (live.empty() || live.back() != i)) {
+          live.push_back(i);
+        }
       }
+      list = live;
+      layer_dirty_[static_cast<std::size_t>(layer)] = false;
+    } else {
+      live = list;
     }
-    if (live.size() < list.size()) list = live;  // prune what was deleted or moved away
-    several = several || !found.empty();
-    found.insert(found.end(), live.begin(), live.end());
-  }
-  if (several) {
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
+    if (found.empty()) {
+      found.swap(live);
+    } else {
+      // Each list is ascending: merging keeps the result ascending in
+      // linear time. A layer named twice adds nothing twice.
+      merged.clear();
+      merged.reserve(found.size() + live.size());
+      std::set_union(found.begin(), found.end(), live.begin(), live.end(), std::back_inserter(merged));
+      found.swap(merged);
+    }
   }
   return found;
 }

@@ -105,14 +105,20 @@ class Document {
   class SpatialIndex;
   void CheckObject(const host::HostObject& object) const;
   void NoteOnLayer(int layer, int index);
+  void MarkLayerDirty(int layer);
   void EnsureIndex() const;
 
   std::vector<std::optional<Layer>> layers_;
-  std::vector<std::optional<host::HostObject>> objects_;  // slot 0 unused
+  // One slot per drawing index ever given; deleted objects leave an empty
+  // slot. Slot 0 is unused.
+  std::vector<std::unique_ptr<host::HostObject>> objects_;
   std::vector<host::HostWorldType> extents_;               // parallel to objects_
   // Drawing indices per layer slot, ascending; may hold indices of objects
   // deleted or moved away since (filtered and pruned when read).
   mutable std::vector<std::vector<int>> layer_objects_;
+  // Per layer slot: true when an object left the layer (deleted or moved)
+  // since its list was last pruned.
+  mutable std::vector<bool> layer_dirty_;
   std::size_t count_ = 0;
   std::string path_;
   int current_layer_ = 0;

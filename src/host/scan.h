@@ -13,6 +13,11 @@ class ScanCursor {
  public:
   virtual ~ScanCursor() = default;
   virtual bool NextObject(HostObject& holder) = 0;
+  // Moves to the next object without copying it; Current gives it.
+  virtual bool Next() = 0;
+  // The object Next moved to. The reference holds until the drawing
+  // changes or the scan moves on.
+  virtual const HostObject& Current() const = 0;
   // Drawing index of the object last returned; −1 before the first.
   virtual int CurrentIndex() const = 0;
 };
@@ -28,6 +33,11 @@ class HostScan {
 
   // False at the end and after EndScan.
   bool NextObject(HostObject& holder) { return cursor_ && cursor_->NextObject(holder); }
+  // The same without a copy, for scans that only look at what they find:
+  // Current() is the object, valid until the drawing changes or the scan
+  // moves on. Copy it (or use NextObject) before changing the drawing.
+  bool Next() { return cursor_ && cursor_->Next(); }
+  const HostObject& Current() const { return cursor_->Current(); }
   int CurrentIndex() const { return cursor_ ? cursor_->CurrentIndex() : -1; }
   void EndScan() { cursor_.reset(); }
 

@@ -71,8 +71,7 @@ std::map<std::string, HostWorldType> BlockBoxes(app::Workspace& workspace) {
   host::HostApp& host = workspace.Host();
   host::HostScan scan = host.BeginScan(std::nullopt, RoleLayerSet(host, workspace.Roles().RoleBlockLayer),
                                        HostEnumSet{host::kTypePolyline});
-  HostObject block;
-  while (scan.NextObject(block)) boxes.try_emplace(block.Name(), block.Extent());
+  while (scan.Next()) boxes.try_emplace(scan.Current().Name(), scan.Current().Extent());
   return boxes;
 }
 
@@ -285,7 +284,7 @@ void DivideBlock(app::Workspace& workspace, const std::string& block, const std:
     ui.Log(block + division_text::kPairsBuilt + LongTimeText());
     division.MergeAll();
     ui.Log(block + division_text::kMerged + LongTimeText());
-    DrawSheetOutlines(workspace, block);
+    DrawSheetOutlines(workspace, block, TableRebuild::kDeferred);
     ui.Log(block + division_text::kOutlinesDrawn + LongTimeText());
     const int sheets = CountSheets(workspace);
     RenumberSheets(workspace, block);
@@ -339,11 +338,18 @@ void btnAdabolClick(app::Workspace& workspace) {
       DivideBlock(workspace, block,
                   box == block_boxes.end() ? std::nullopt : std::optional<HostWorldType>(box->second));
     }
-    // Each block's outlines are listed before its renumbering renames
-    // them; one more rebuild makes parselkume agree with the drawing.
-    if (!block.empty()) RebuildSheetTable(workspace);
   } catch (const std::exception& e) {
     ui.Error(std::string(division_text::kError) + e.what());
+  }
+  // The sheet table is rebuilt once for the whole run, after the last
+  // block's renumbering and also after an error, so that parselkume agrees
+  // with the outlines in the drawing.
+  if (!block.empty()) {
+    try {
+      RebuildSheetTable(workspace);
+    } catch (const std::exception& e) {
+      ui.Error(std::string(division_text::kError) + e.what());
+    }
   }
   ui.Log(block + division_text::kFinished + LongTimeText());
   workspace.Host().Redraw();

@@ -72,10 +72,9 @@ std::optional<HostWorldType> BlockWindow(app::Workspace& workspace, const std::s
   const std::string& block_layer = workspace.Roles().RoleBlockLayer;
   if (block_layer.empty()) return std::nullopt;
   HostWorldType box;
-  HostObject object;
   host::HostScan scan = app.BeginScan(std::nullopt, HostEnumSet{app.Layers().IndexOf(block_layer)}, kAreas);
-  while (scan.NextObject(object)) {
-    if (object.Name() == block) box.Include(object.Extent());
+  while (scan.Next()) {
+    if (scan.Current().Name() == block) box.Include(scan.Current().Extent());
   }
   if (box.IsNull()) return std::nullopt;
   return box;
@@ -195,14 +194,14 @@ std::string MapSheetNames(const std::vector<MapSheet>& map_sheets, const HostWor
 
 }  // namespace
 
-void DrawSheetOutlines(app::Workspace& workspace, const std::string& block) {
+void DrawSheetOutlines(app::Workspace& workspace, const std::string& block, TableRebuild rebuild) {
   std::exception_ptr failure;
   try {
     DrawOutlinesOfBlock(workspace, block);
   } catch (...) {
     failure = std::current_exception();
   }
-  RebuildSheetTable(workspace);
+  if (rebuild == TableRebuild::kNow) RebuildSheetTable(workspace);
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -238,9 +237,8 @@ void RebuildSheetTable(app::Workspace& workspace) {
 int CountSheets(app::Workspace& workspace) {
   HostApp& app = workspace.Host();
   int count = 0;
-  HostObject outline;
   host::HostScan scan = app.BeginScan(std::nullopt, HostEnumSet{app.Layers().IndexOf(kSheetLayer)}, kAreas);
-  while (scan.NextObject(outline)) ++count;
+  while (scan.Next()) ++count;
   return count;
 }
 
@@ -248,10 +246,10 @@ void ClearOldDivisions(app::Workspace& workspace, const std::string& block) {
   HostApp& app = workspace.Host();
   try {
     const HostEnumSet layers{app.Layers().IndexOf(kSheetLayer), app.Layers().IndexOf(kWorkLayer)};
-    HostObject outline;
     host::HostScan scan = app.BeginScan(std::nullopt, layers, kAreas);
-    while (scan.NextObject(outline)) {
-      if (BlockOfName(outline.Name()) == block) app.DeleteObject(scan.CurrentIndex());
+    while (scan.Next()) {
+      // The name is read before the object goes; the scan moves on after.
+      if (BlockOfName(scan.Current().Name()) == block) app.DeleteObject(scan.CurrentIndex());
     }
     scan.EndScan();
     workspace.Ui().Log(kClearedLog);

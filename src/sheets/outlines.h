@@ -26,7 +26,14 @@ namespace kroki::sheets {
 // Throws SheetError when the block number is not a whole number (the
 // outline colour comes from it), and whatever the host, the database or
 // the toolkit throws.
-void DrawSheetOutlines(app::Workspace& workspace, const std::string& block);
+//
+// A run over many blocks passes kDeferred and calls RebuildSheetTable once
+// at its end (also after an error): rebuilding the whole table after every
+// block would cost the drawing's sheets once per block, and nothing in
+// between reads the table.
+enum class TableRebuild { kNow, kDeferred };
+void DrawSheetOutlines(app::Workspace& workspace, const std::string& block,
+                       TableRebuild rebuild = TableRebuild::kNow);
 
 // Rewrites parselkume from the outlines on "PARSELKUME" (colour 3 after),
 // in one transaction. Every outline whose key holds a "_" gets a row: its

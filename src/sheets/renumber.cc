@@ -68,12 +68,11 @@ void CarryOldNumbers(app::Workspace& workspace, const std::string& block) {
   };
   std::vector<BlockSheet> block_sheets;
   {
-    HostObject outline;
     host::HostScan scan = app.BeginScan(std::nullopt, HostEnumSet{app.Layers().IndexOf(kSheetLayer)}, kAreas);
-    while (scan.NextObject(outline)) {
-      const std::string& key = outline.GisKey();
+    while (scan.Next()) {
+      const std::string& key = scan.Current().GisKey();
       if (key.find('_') == std::string::npos || BlockOfKey(key) != block) continue;
-      block_sheets.push_back({scan.CurrentIndex(), outline, KeySequence(key)});
+      block_sheets.push_back({scan.CurrentIndex(), scan.Current(), KeySequence(key)});
     }
   }
   for (BlockSheet& sheet : block_sheets) {
@@ -118,8 +117,9 @@ int NumberGroups(app::Workspace& workspace, const std::string& block) {
   HostObject outline;
   {
     host::HostScan scan = app.BeginScan(std::nullopt, HostEnumSet{app.Layers().IndexOf(kSheetLayer)}, kAreas);
-    while (scan.NextObject(outline)) {
-      if (outline.Tag().starts_with(prefix)) marked[outline.Tag()].push_back(scan.CurrentIndex());
+    while (scan.Next()) {
+      const std::string& tag = scan.Current().Tag();
+      if (tag.starts_with(prefix)) marked[tag].push_back(scan.CurrentIndex());
     }
   }
 

@@ -15,11 +15,11 @@ std::size_t Utf8Length(const std::string& text) {
 void WorkOutlines::LoadLayer() {
   host::HostScan scan =
       host_.BeginScan(std::nullopt, host::HostEnumSet{layer_}, host::HostEnumSet{host::kTypePolyline});
-  host::HostObject object;
-  while (scan.NextObject(object)) {
+  while (scan.Next()) {
     const int index = scan.CurrentIndex();
-    names_[index] = object.Name();
-    by_name_[object.Name()].insert(index);
+    const std::string& name = scan.Current().Name();
+    names_[index] = name;
+    by_name_[name].insert(index);
   }
 }
 
