@@ -103,6 +103,23 @@ TEST_F(CadHostTest, NestedScansSeeDeletionsAndReplacementsButNotAdditions) {
   EXPECT_EQ(Scan(std::nullopt, {parcels_}, {}).size(), 5u);  // the new one is there now
 }
 
+TEST_F(CadHostTest, CopyFreeScansSeeTheSameObjects) {
+  std::vector<std::string> copied;
+  std::vector<std::string> looked_at;
+  {
+    host::HostScan scan = host_.BeginScan(std::nullopt, {parcels_}, {});
+    HostObject holder;
+    while (scan.NextObject(holder)) copied.push_back(holder.Name());
+  }
+  host::HostScan scan = host_.BeginScan(std::nullopt, {parcels_}, {});
+  while (scan.Next()) {
+    looked_at.push_back(scan.Current().Name());
+    EXPECT_EQ(scan.Current(), host_.ReadObject(scan.CurrentIndex()));
+  }
+  EXPECT_EQ(looked_at, copied);
+  EXPECT_THROW(scan.Current(), HostError);  // past the end
+}
+
 TEST_F(CadHostTest, LayerScansFollowObjectsMovedBetweenLayers) {
   HostObject moved = host_.ReadObject(point_index_[2]);
   moved.SetLayer(parcels_);
