@@ -20,11 +20,9 @@ rm -f "$out/sample.ncz" "$out/proje.kdb"
 ./build/kroki convert "$out/sample.ncz" "$out/sample.dxf"
 ./build/kroki convert "$out/sample.ncz" "$out/sample.pdf"
 ./build/kroki convert "$out/sample.ncz" "$out/sample.png"
-# "Ada Böl": every block into sheets; the outlines go to PARSELKUME over
-# the parcels, the list to parselkume. The sample's parcels carry 8 to 21
-# drawing objects each, so sheets of up to 60 objects (MaxObje) group a
-# few parcels; the profile's default of 15 leaves most parcels alone.
-./build/kroki settings set "$out/proje.kdb" MaxObje=60 > /dev/null
+# "Ada Böl": every block into sheets (the sample's profile allows 60
+# drawing objects per sheet); the outlines go to PARSELKUME over the
+# parcels, the list to parselkume.
 ./build/kroki divide "$out/sample.ncz" --db "$out/proje.kdb" --all > "$out/divide.log"
 tail -n 2 "$out/divide.log"
 ./build/kroki convert "$out/sample.ncz" "$out/sheets.pdf"

@@ -194,6 +194,9 @@ struct SampleRole {
 
 }  // namespace
 
+// The largest sheet load that suits the sample project.
+constexpr int kSampleMaxObje = 60;
+
 void CreateSampleProjectDatabase(const std::string& path, const sample::SampleReport& report, const Secret& password) {
   namespace li = db::layerinfo;
   const SampleRole roles[] = {
@@ -223,6 +226,10 @@ void CreateSampleProjectDatabase(const std::string& path, const sample::SampleRe
     for (const char* flag : role.flags) flags.emplace_back(flag, true);
     db::EditRoleRow(database, profile, layer->second, flags, role.height);
   }
+  // The sample's parcels carry 8 to 21 drawing objects each: sheets of up
+  // to 60 objects group a few parcels, where the general default of 15
+  // would leave most parcels alone.
+  database.Prepare("UPDATE FIRMA SET MaxObje = ?1 WHERE ID = ?2").BindAll(kSampleMaxObje, profile).Run();
   db::SetCurrentProfile(database, profile);
   transaction.Commit();
 }
