@@ -10,6 +10,7 @@
 #include "app/toolkit.h"
 #include "db/names.h"
 #include "host/host_app.h"
+#include "sheets/block_area.h"
 #include "sheets/layer_properties.h"
 #include "sheets/outline_union.h"
 #include "sheets/sheet_layers.h"
@@ -67,18 +68,6 @@ int PrepareSheetLayer(HostApp& app) {
 // working outline of the block touches (the division copies the parcels
 // found in it); nothing, meaning the whole layer, when the block has no
 // outline there.
-std::optional<HostWorldType> BlockWindow(app::Workspace& workspace, const std::string& block) {
-  HostApp& app = workspace.Host();
-  const std::string& block_layer = workspace.Roles().RoleBlockLayer;
-  if (block_layer.empty()) return std::nullopt;
-  HostWorldType box;
-  host::HostScan scan = app.BeginScan(std::nullopt, HostEnumSet{app.Layers().IndexOf(block_layer)}, kAreas);
-  while (scan.Next()) {
-    if (scan.Current().Name() == block) box.Include(scan.Current().Extent());
-  }
-  if (box.IsNull()) return std::nullopt;
-  return box;
-}
 
 // The working outlines of the block on "PARSELYDK" by name: the first
 // outer ring of each, as an integer path (truncating form) turned to a
@@ -91,7 +80,7 @@ std::unordered_map<std::string, std::vector<IntPath>> WorkingOutlines(app::Works
   std::unordered_map<std::string, std::vector<IntPath>> outlines;
   HostObject object;
   host::HostScan scan =
-      app.BeginScan(BlockWindow(workspace, block), HostEnumSet{app.Layers().IndexOf(kWorkLayer)}, kAreas);
+      app.BeginScan(BlockArea(workspace, block), HostEnumSet{app.Layers().IndexOf(kWorkLayer)}, kAreas);
   while (scan.NextObject(object)) {
     if (BlockOfName(object.Name()) != block || object.ComplexPolygon().Empty()) continue;
     host::HostPolyline ring = object.ComplexPolygon().OuterRings().front();
@@ -246,7 +235,7 @@ void ClearOldDivisions(app::Workspace& workspace, const std::string& block) {
   HostApp& app = workspace.Host();
   try {
     const HostEnumSet layers{app.Layers().IndexOf(kSheetLayer), app.Layers().IndexOf(kWorkLayer)};
-    host::HostScan scan = app.BeginScan(std::nullopt, layers, kAreas);
+    host::HostScan scan = app.BeginScan(BlockArea(workspace, block), layers, kAreas);
     while (scan.Next()) {
       // The name is read before the object goes; the scan moves on after.
       if (BlockOfName(scan.Current().Name()) == block) app.DeleteObject(scan.CurrentIndex());

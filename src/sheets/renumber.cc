@@ -8,6 +8,7 @@
 
 #include "db/names.h"
 #include "host/host_app.h"
+#include "sheets/block_area.h"
 #include "sheets/sheet_error.h"
 #include "sheets/sheet_layers.h"
 #include "sheets/sheet_names.h"
@@ -68,7 +69,8 @@ void CarryOldNumbers(app::Workspace& workspace, const std::string& block) {
   };
   std::vector<BlockSheet> block_sheets;
   {
-    host::HostScan scan = app.BeginScan(std::nullopt, HostEnumSet{app.Layers().IndexOf(kSheetLayer)}, kAreas);
+    host::HostScan scan =
+        app.BeginScan(BlockArea(workspace, block), HostEnumSet{app.Layers().IndexOf(kSheetLayer)}, kAreas);
     while (scan.Next()) {
       const std::string& key = scan.Current().GisKey();
       if (key.find('_') == std::string::npos || BlockOfKey(key) != block) continue;
@@ -116,7 +118,8 @@ int NumberGroups(app::Workspace& workspace, const std::string& block) {
   const std::string prefix = block + "_";
   HostObject outline;
   {
-    host::HostScan scan = app.BeginScan(std::nullopt, HostEnumSet{app.Layers().IndexOf(kSheetLayer)}, kAreas);
+    host::HostScan scan =
+        app.BeginScan(BlockArea(workspace, block), HostEnumSet{app.Layers().IndexOf(kSheetLayer)}, kAreas);
     while (scan.Next()) {
       const std::string& tag = scan.Current().Tag();
       if (tag.starts_with(prefix)) marked[tag].push_back(scan.CurrentIndex());
