@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "host/errors.h"
+#include "grid_shapes.h"
 #include "test_support.h"
 
 namespace kroki::cadhost {
@@ -16,15 +17,10 @@ using host::HostError;
 using host::HostObject;
 using host::HostPolyline;
 using host::HostWorldType;
+using testing::GridSquare;
 
-constexpr double kX = 4500000.0;
-constexpr double kY = 500000.0;
-
-HostPolyline Square(double x, double y, double s) {
-  return HostPolyline({HostCoord(kX + x, kY + y), HostCoord(kX + x, kY + y + s), HostCoord(kX + x + s, kY + y + s),
-                       HostCoord(kX + x + s, kY + y)},
-                      true);
-}
+constexpr double kX = testing::kGridX;
+constexpr double kY = testing::kGridY;
 
 // A drawing with parcels on "PARSEL" in a row along Y and a point at each
 // parcel's lower corner on "NOKTA".
@@ -36,7 +32,7 @@ class CadHostTest : public ::testing::Test {
     points_ = host_.Layers().AddLayer("NOKTA", 1);
     for (int i = 0; i < 5; ++i) {
       parcel_index_.push_back(
-          host_.AddObject(host_.MakePolylineObject("101/" + std::to_string(i + 1), 1, parcels_, 0, 0, Square(0, 10 * i, 10))));
+          host_.AddObject(host_.MakePolylineObject("101/" + std::to_string(i + 1), 1, parcels_, 0, 0, GridSquare(0, 10 * i, 10))));
       point_index_.push_back(
           host_.AddObject(host_.MakePointObject(HostCoord(kX, kY + 10 * i), "101" + std::to_string(i), "", points_)));
     }
@@ -86,7 +82,7 @@ TEST_F(CadHostTest, NestedScansSeeDeletionsAndReplacementsButNotAdditions) {
         HostObject renamed = host_.ReadObject(parcel_index_[3]);
         renamed.SetName("renamed");
         host_.ReplaceObject(parcel_index_[3], renamed);  // visited as replaced
-        host_.AddObject(host_.MakePolylineObject("new", 1, parcels_, 0, 0, Square(100, 0, 5)));  // not visited
+        host_.AddObject(host_.MakePolylineObject("new", 1, parcels_, 0, 0, GridSquare(100, 0, 5)));  // not visited
       }
       // An inner scan over the points, around this parcel.
       host::HostScan inner = host_.BeginScan(parcel.Extent(), {points_}, {1});
@@ -173,7 +169,7 @@ TEST_F(CadHostTest, IndicesSurviveSaveAndOpen) {
 TEST_F(CadHostTest, LayersKeepTheirIndicesAfterDeletion) {
   const int extra = host_.Layers().AddLayer("PARSELYDK", 3);
   EXPECT_EQ(host_.Layers().AddLayer("PARSELYDK", 5), extra);  // exists: same index
-  host_.AddObject(host_.MakePolylineObject("101/1", 1, extra, 0, 0, Square(0, 0, 10)));
+  host_.AddObject(host_.MakePolylineObject("101/1", 1, extra, 0, 0, GridSquare(0, 0, 10)));
   host_.Layers().DeleteLayer(extra, true);
   EXPECT_EQ(host_.Layers().IndexOf("PARSELYDK"), -1);
   EXPECT_FALSE(host_.Layers().Exists(extra));
@@ -211,11 +207,11 @@ TEST_F(CadHostTest, IntersectObjectsOfParcels) {
     double length;  // of the longest piece, open
   };
   const Case cases[] = {
-      {"sharing an edge", Square(0, 10, 10), 1, 10.0},
-      {"sharing part of an edge", Square(5, 10, 10), 1, 5.0},
-      {"overlapping", Square(5, 5, 10), 1, 15.0},  // the 5x5 square's outline, open
-      {"touching at a corner", Square(10, 10, 10), 1, 0.0},
-      {"disjoint", Square(30, 30, 10), 0, 0.0},
+      {"sharing an edge", GridSquare(0, 10, 10), 1, 10.0},
+      {"sharing part of an edge", GridSquare(5, 10, 10), 1, 5.0},
+      {"overlapping", GridSquare(5, 5, 10), 1, 15.0},  // the 5x5 square's outline, open
+      {"touching at a corner", GridSquare(10, 10, 10), 1, 0.0},
+      {"disjoint", GridSquare(30, 30, 10), 0, 0.0},
   };
   for (const Case& c : cases) {
     const HostObject b = host_.MakePolylineObject("b", 1, parcels_, 0, 0, c.other);
@@ -228,7 +224,7 @@ TEST_F(CadHostTest, IntersectObjectsOfParcels) {
                   HostCoord(kX + 10, kY), HostCoord(kX + 10, kY - 10)},
                  true);
   const HostObject around = host_.MakePolylineObject("l", 1, parcels_, 0, 0, l);
-  const host::Intersection border = host_.IntersectObjects(around, host_.MakePolylineObject("s", 1, parcels_, 0, 0, Square(0, 0, 10)));
+  const host::Intersection border = host_.IntersectObjects(around, host_.MakePolylineObject("s", 1, parcels_, 0, 0, GridSquare(0, 0, 10)));
   EXPECT_EQ(border.count, 1);
   EXPECT_FALSE(border.longest.IsClosed());
   EXPECT_NEAR(border.longest.Length(false), 20.0, 1e-6);

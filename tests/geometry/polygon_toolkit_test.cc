@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "cadhost/cad_host.h"
+#include "grid_shapes.h"
 
 namespace kroki::geometry {
 namespace {
@@ -14,15 +15,10 @@ using host::HostComplexPoly;
 using host::HostCoord;
 using host::HostObject;
 using host::HostPolyline;
+using testing::GridSquare;
 
-constexpr double kX = 4500000.0;
-constexpr double kY = 500000.0;
-
-HostPolyline Square(double x, double y, double s) {
-  return HostPolyline({HostCoord(kX + x, kY + y), HostCoord(kX + x, kY + y + s), HostCoord(kX + x + s, kY + y + s),
-                       HostCoord(kX + x + s, kY + y)},
-                      true);
-}
+constexpr double kX = testing::kGridX;
+constexpr double kY = testing::kGridY;
 
 class ToolkitTest : public ::testing::Test {
  protected:
@@ -39,13 +35,13 @@ class ToolkitTest : public ::testing::Test {
 };
 
 TEST_F(ToolkitTest, OffsetOfASquareHasRoundCorners) {
-  const HostPolyline grown = toolkit_.OffsetOutline(Square(0, 0, 10), kJoinRound, 5.0);
+  const HostPolyline grown = toolkit_.OffsetOutline(GridSquare(0, 0, 10), kJoinRound, 5.0);
   // 10² + 4·10·5 + π·5², within the rounding of the integer grid and the
   // arc tolerance.
   EXPECT_NEAR(std::abs(grown.SignedArea()), 100 + 200 + std::numbers::pi * 25, 0.5);
   EXPECT_FALSE(grown.IsClosed());
   EXPECT_GT(grown.VertexCount(), 8);  // arcs at the corners
-  EXPECT_EQ(toolkit_.OffsetOutline(Square(0, 0, 10), 7, 5.0).VertexCount(), 0);  // unknown join kind
+  EXPECT_EQ(toolkit_.OffsetOutline(GridSquare(0, 0, 10), 7, 5.0).VertexCount(), 0);  // unknown join kind
   EXPECT_EQ(toolkit_.OffsetOutline(HostPolyline({HostCoord(kX, kY), HostCoord(kX + 1, kY)}, true), 1, -1.0)
                 .VertexCount(),
             0);
@@ -71,8 +67,8 @@ TEST_F(ToolkitTest, ConversionTruncatesAtTheScale) {
 TEST_F(ToolkitTest, ScaleBelowOneIsAClearError) {
   for (std::int64_t k : {0, -5}) {
     k_ = k;
-    EXPECT_THROW(toolkit_.OffsetOutline(Square(0, 0, 10), kJoinRound, 1.0), ToolkitError);
-    EXPECT_THROW(toolkit_.UnionOutlines(Square(0, 0, 10), Square(10, 0, 10)), ToolkitError);
+    EXPECT_THROW(toolkit_.OffsetOutline(GridSquare(0, 0, 10), kJoinRound, 1.0), ToolkitError);
+    EXPECT_THROW(toolkit_.UnionOutlines(GridSquare(0, 0, 10), GridSquare(10, 0, 10)), ToolkitError);
   }
 }
 
@@ -89,37 +85,37 @@ TEST_F(ToolkitTest, InwardOffsetThatSplitsKeepsTheFirstPiece) {
 }
 
 TEST_F(ToolkitTest, UnionIgnoresRepeatedVertices) {
-  HostPolyline doubled = Square(10, 0, 10);
+  HostPolyline doubled = GridSquare(10, 0, 10);
   doubled.MutableVertices().insert(doubled.MutableVertices().begin() + 1, doubled.Vertex(1));
-  const HostPolyline united = toolkit_.UnionOutlines(Square(0, 0, 10), doubled);
+  const HostPolyline united = toolkit_.UnionOutlines(GridSquare(0, 0, 10), doubled);
   EXPECT_NEAR(std::abs(united.SignedArea()), 200.0, 1e-6);
   EXPECT_EQ(united.VertexCount(), 4);  // the shared edge's ends are dropped as collinear
-  const HostPolyline difference = toolkit_.SubtractOutline(Square(0, 0, 20), Square(0, 0, 10));
+  const HostPolyline difference = toolkit_.SubtractOutline(GridSquare(0, 0, 20), GridSquare(0, 0, 10));
   EXPECT_NEAR(std::abs(difference.SignedArea()), 300.0, 1e-6);
-  const HostPolyline set = toolkit_.UnionOutlineSet({Area({Square(0, 0, 10)}), Area({Square(0, 10, 10)}),
-                                                      Area({Square(10, 0, 10)}), Area({Square(10, 10, 10)})});
+  const HostPolyline set = toolkit_.UnionOutlineSet({Area({GridSquare(0, 0, 10)}), Area({GridSquare(0, 10, 10)}),
+                                                      Area({GridSquare(10, 0, 10)}), Area({GridSquare(10, 10, 10)})});
   EXPECT_NEAR(std::abs(set.SignedArea()), 400.0, 1e-6);
 }
 
 TEST_F(ToolkitTest, IntersectAreasKeepsHoles) {
-  const HostObject courtyard = Area({Square(0, 0, 20)}, {Square(5, 5, 5)});
-  const HostObject cut = Area({Square(0, 0, 12)});
+  const HostObject courtyard = Area({GridSquare(0, 0, 20)}, {GridSquare(5, 5, 5)});
+  const HostObject cut = Area({GridSquare(0, 0, 12)});
   const HostComplexPoly common = toolkit_.IntersectAreas(courtyard, cut);
   ASSERT_EQ(common.OuterRings().size(), 1u);
   ASSERT_EQ(common.Holes().size(), 1u);
   EXPECT_NEAR(common.Area(), 144.0 - 25.0, 1e-6);
-  EXPECT_TRUE(toolkit_.IntersectAreas(courtyard, Area({Square(50, 50, 1)})).Empty());
+  EXPECT_TRUE(toolkit_.IntersectAreas(courtyard, Area({GridSquare(50, 50, 1)})).Empty());
 }
 
 TEST_F(ToolkitTest, CommonPartIsTheSharedBorder) {
-  const auto border = toolkit_.CommonPart(Area({Square(0, 0, 10)}), Area({Square(0, 10, 10)}));
+  const auto border = toolkit_.CommonPart(Area({GridSquare(0, 0, 10)}), Area({GridSquare(0, 10, 10)}));
   ASSERT_TRUE(border.has_value());
   EXPECT_NEAR(border->Length(false), 10.0, 1e-9);
-  EXPECT_FALSE(toolkit_.CommonPart(Area({Square(0, 0, 10)}), Area({Square(0, 30, 10)})).has_value());
+  EXPECT_FALSE(toolkit_.CommonPart(Area({GridSquare(0, 0, 10)}), Area({GridSquare(0, 30, 10)})).has_value());
 }
 
 TEST_F(ToolkitTest, OffsetAreaTurnsEveryRingOutwards) {
-  const PolygonSet grown = toolkit_.OffsetArea(Area({Square(0, 0, 20)}, {Square(5, 5, 10)}), kJoinMiter, 1.0);
+  const PolygonSet grown = toolkit_.OffsetArea(Area({GridSquare(0, 0, 20)}, {GridSquare(5, 5, 10)}), kJoinMiter, 1.0);
   double area = 0.0;
   for (const IntPath& path : grown) {
     double twice = 0.0;
@@ -137,7 +133,7 @@ TEST_F(ToolkitTest, OffsetAreaTurnsEveryRingOutwards) {
   EXPECT_NEAR(std::abs(area) / 1e4, 484.0, 0.01);
   // Rounding form: 0.005 m rounds to the even whole unit.
   k_ = 1;
-  const PolygonSet rounded = toolkit_.OffsetArea(Area({Square(0, 0, 2)}), kJoinMiter, 0.0);
+  const PolygonSet rounded = toolkit_.OffsetArea(Area({GridSquare(0, 0, 2)}), kJoinMiter, 0.0);
   ASSERT_EQ(rounded.size(), 1u);
   EXPECT_EQ(rounded[0].size(), 4u);
 }

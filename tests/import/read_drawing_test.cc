@@ -12,6 +12,7 @@
 #include "cadhost/files.h"
 #include "db/roles.h"
 #include "db/schema.h"
+#include "grid_shapes.h"
 #include "sample/generator.h"
 #include "test_support.h"
 
@@ -23,14 +24,11 @@ using host::HostCoord;
 using host::HostObject;
 using host::HostPolyline;
 
-constexpr double kX = 4500000.0;
-constexpr double kY = 500000.0;
+constexpr double kX = testing::kGridX;
+constexpr double kY = testing::kGridY;
 
-HostPolyline Rect(double x, double y, double w, double h) {
-  return HostPolyline({HostCoord(kX + x, kY + y), HostCoord(kX + x, kY + y + w), HostCoord(kX + x + h, kY + y + w),
-                       HostCoord(kX + x + h, kY + y)},
-                      true);
-}
+// w along Y (east), h along X (north).
+HostPolyline Rect(double x, double y, double w, double h) { return testing::GridBox(x, y, h, w); }
 
 // A small project: block 105 of two parcels, a road beside it, a building
 // reaching into the road, texts and points; the roles point at its layers.

@@ -18,6 +18,7 @@
 #include "db/names.h"
 #include "db/roles.h"
 #include "db/schema.h"
+#include "grid_shapes.h"
 #include "host/host_app.h"
 #include "import/read_drawing.h"
 #include "sheets/sheet_layers.h"
@@ -30,8 +31,8 @@ using host::HostCoord;
 using host::HostObject;
 using host::HostPolyline;
 
-inline constexpr double kX = 4500000.0;
-inline constexpr double kY = 500000.0;
+inline constexpr double kX = kroki::testing::kGridX;
+inline constexpr double kY = kroki::testing::kGridY;
 
 // A ring from "x y, x y, ..." relative to (kX, kY): x the northing offset,
 // y the easting offset, the closing vertex implied.
@@ -52,11 +53,7 @@ inline HostPolyline Ring(const std::string& text) {
 }
 
 // A box with its lower corner at (x, y), h along X and w along Y.
-inline HostPolyline Box(double x, double y, double h, double w) {
-  return HostPolyline({HostCoord(kX + x, kY + y), HostCoord(kX + x, kY + y + w), HostCoord(kX + x + h, kY + y + w),
-                       HostCoord(kX + x + h, kY + y)},
-                      true);
-}
+inline HostPolyline Box(double x, double y, double h, double w) { return kroki::testing::GridBox(x, y, h, w); }
 
 class DivisionTest : public ::testing::Test {
  protected:
