@@ -33,9 +33,8 @@ void FillGrid(CadHost& host, int objects) {
   for (int i = 0; i < cells; ++i) {
     const double x = kX0 + (i / side) * kCell;
     const double y = kY0 + (i % side) * kCell;
-    HostPolyline ring({HostCoord(x, y), HostCoord(x, y + kCell), HostCoord(x + kCell, y + kCell),
-                       HostCoord(x + kCell, y)},
-                      true);
+    HostPolyline ring(
+        {HostCoord(x, y), HostCoord(x, y + kCell), HostCoord(x + kCell, y + kCell), HostCoord(x + kCell, y)}, true);
     host.AddObject(host.MakePolylineObject("1/" + std::to_string(i), 1, parcel_layer, 0, 0.0, ring));
     host.AddObject(host.MakePointObject(HostCoord(x, y), std::to_string(100000 + i), "", point_layer));
   }

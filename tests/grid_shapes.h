@@ -14,10 +14,10 @@ inline constexpr double kGridY = 500000.0;   // easting of the origin
 // metres along X (north) and along_y along Y (east).
 inline host::HostPolyline GridBox(double x, double y, double along_x, double along_y) {
   using host::HostCoord;
-  return host::HostPolyline({HostCoord(kGridX + x, kGridY + y), HostCoord(kGridX + x, kGridY + y + along_y),
-                             HostCoord(kGridX + x + along_x, kGridY + y + along_y),
-                             HostCoord(kGridX + x + along_x, kGridY + y)},
-                            true);
+  return host::HostPolyline(
+      {HostCoord(kGridX + x, kGridY + y), HostCoord(kGridX + x, kGridY + y + along_y),
+       HostCoord(kGridX + x + along_x, kGridY + y + along_y), HostCoord(kGridX + x + along_x, kGridY + y)},
+      true);
 }
 
 inline host::HostPolyline GridSquare(double x, double y, double side) { return GridBox(x, y, side, side); }

@@ -1,10 +1,10 @@
 #include "test_support.h"
 
+#include <sys/wait.h>
 #include <array>
 #include <cstdio>
 #include <random>
 #include <stdexcept>
-#include <sys/wait.h>
 
 namespace kroki::testing {
 

@@ -8,7 +8,8 @@
 namespace kroki::app {
 
 inline geometry::PolygonToolkit Toolkit(Workspace& workspace) {
-  return geometry::PolygonToolkit(workspace.Host(), [&workspace] { return std::int64_t{workspace.Profile().KoorDigit()}; });
+  return geometry::PolygonToolkit(workspace.Host(),
+                                  [&workspace] { return std::int64_t{workspace.Profile().KoorDigit()}; });
 }
 
 }  // namespace kroki::app

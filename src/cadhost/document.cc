@@ -234,7 +234,8 @@ void Document::EnsureIndex() const {
   std::vector<SpatialIndex::Value> values;
   values.reserve(count_);
   for (std::size_t i = 1; i < objects_.size(); ++i) {
-    if (objects_[i] && !extents_[i].IsNull()) values.emplace_back(SpatialIndex::ToBox(extents_[i]), static_cast<int>(i));
+    if (objects_[i] && !extents_[i].IsNull())
+      values.emplace_back(SpatialIndex::ToBox(extents_[i]), static_cast<int>(i));
   }
   // The packing constructor builds a balanced tree in one pass.
   index_ = std::make_unique<SpatialIndex>(std::move(values));
@@ -270,7 +271,8 @@ void Document::MarkLayerDirty(int layer) {
 
 void Document::NoteOnLayer(int layer, int index) {
   if (layer < 0) return;
-  if (static_cast<std::size_t>(layer) >= layer_objects_.size()) layer_objects_.resize(static_cast<std::size_t>(layer) + 1);
+  if (static_cast<std::size_t>(layer) >= layer_objects_.size())
+    layer_objects_.resize(static_cast<std::size_t>(layer) + 1);
   std::vector<int>& list = layer_objects_[static_cast<std::size_t>(layer)];
   // Indices grow, so the list stays ascending but for objects moved here
   // from another layer.

@@ -112,7 +112,7 @@ class Document {
   // One slot per drawing index ever given; deleted objects leave an empty
   // slot. Slot 0 is unused.
   std::vector<std::unique_ptr<host::HostObject>> objects_;
-  std::vector<host::HostWorldType> extents_;               // parallel to objects_
+  std::vector<host::HostWorldType> extents_;  // parallel to objects_
   // Drawing indices per layer slot, ascending; may hold indices of objects
   // deleted or moved away since (filtered and pruned when read).
   mutable std::vector<std::vector<int>> layer_objects_;

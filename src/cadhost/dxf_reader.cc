@@ -49,7 +49,11 @@ std::string UpperAscii(std::string text) {
 bool IsValidUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    const int length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    const int length = lead < 0x80             ? 1
+                       : (lead & 0xE0) == 0xC0 ? 2
+                       : (lead & 0xF0) == 0xE0 ? 3
+                       : (lead & 0xF8) == 0xF0 ? 4
+                                               : 0;
     if (length == 0 || i + static_cast<std::size_t>(length) > text.size()) return false;
     for (int k = 1; k < length; ++k) {
       if ((static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0xC0) != 0x80) return false;
@@ -61,8 +65,8 @@ bool IsValidUtf8(std::string_view text) {
 
 // Points of an arc from start to start + sweep (radians, counter-clockwise
 // in DXF coordinates), both ends included, as our coordinates.
-void AppendArc(std::vector<HostCoord>& out, double cx, double cy, double z, double radius, double start,
-               double sweep, bool skip_first) {
+void AppendArc(std::vector<HostCoord>& out, double cx, double cy, double z, double radius, double start, double sweep,
+               bool skip_first) {
   double step = kMaxArcStep;
   if (radius > kArcTolerance) step = std::min(step, 2.0 * std::acos(1.0 - kArcTolerance / radius));
   const int segments = std::clamp(static_cast<int>(std::ceil(std::fabs(sweep) / step)), 1, kMaxArcSegments);
@@ -170,7 +174,6 @@ class DxfImporter : public DL_CreationAdapter {
   void ThrowFirstError(const std::string& path) const {
     if (!error_.empty()) throw FileError(path + ", line " + std::to_string(error_line_) + ": " + error_);
   }
-
 
  private:
   // True for entities we skip: block definitions and paper space.
@@ -355,8 +358,10 @@ void DxfImporter::addArc(const DL_ArcData& data) {
     end = kPi - end;
   }
   double sweep = end - start;
-  if (Mirrored()) sweep = -(std::fmod(-sweep + 4 * kPi, 2 * kPi));
-  else sweep = std::fmod(sweep + 4 * kPi, 2 * kPi);
+  if (Mirrored())
+    sweep = -(std::fmod(-sweep + 4 * kPi, 2 * kPi));
+  else
+    sweep = std::fmod(sweep + 4 * kPi, 2 * kPi);
   if (sweep == 0.0) sweep = Mirrored() ? -2 * kPi : 2 * kPi;
   std::vector<HostCoord> points;
   AppendArc(points, cx, data.cy, data.cz, data.radius, start, sweep, false);
@@ -390,8 +395,8 @@ void DxfImporter::addPolyline(const DL_PolylineData& data) {
 void DxfImporter::addVertex(const DL_VertexData& data) {
   if (!polyline_open_ || polyline_skipped_) return;
   const double x = polyline_mirrored_ ? -data.x : data.x;
-  vertices_.push_back({x, data.y, data.z != 0.0 ? data.z : polyline_elevation_,
-                       polyline_mirrored_ ? -data.bulge : data.bulge});
+  vertices_.push_back(
+      {x, data.y, data.z != 0.0 ? data.z : polyline_elevation_, polyline_mirrored_ ? -data.bulge : data.bulge});
 }
 
 void DxfImporter::FinishPolyline() {
@@ -453,7 +458,8 @@ void DxfImporter::addInsert(const DL_InsertData& data) {
   if (name.size() > 3 && UpperAscii(std::string(name.substr(0, 3))) == "SYM") name.remove_prefix(3);
   object.SetSymbolNo(ParseInt(name).value_or(0));
   object.SetSymbolSize(data.sx);
-  if (const std::string* size = xdata.Find(dxf_key::kSymbolSize)) object.SetSymbolSize(ParseDouble(*size).value_or(0.0));
+  if (const std::string* size = xdata.Find(dxf_key::kSymbolSize))
+    object.SetSymbolSize(ParseDouble(*size).value_or(0.0));
   object.SetSymbolAngle(data.angle * kPi / 180.0);
   if (const std::string* angle = xdata.Find(dxf_key::kAngle)) object.SetSymbolAngle(ParseDouble(*angle).value_or(0.0));
   Store(object);

@@ -6,8 +6,7 @@
 namespace kroki::cadhost {
 namespace {
 
-constexpr std::array<const char*, 9> kAttachmentCodes = {"TL", "TC", "TR", "ML", "MC",
-                                                         "MR", "BL", "BC", "BR"};
+constexpr std::array<const char*, 9> kAttachmentCodes = {"TL", "TC", "TR", "ML", "MC", "MR", "BL", "BC", "BR"};
 
 // Skips a formatting code's argument up to and including its ';'.
 std::size_t SkipArgument(std::string_view text, std::size_t from) {
@@ -24,17 +23,31 @@ std::optional<DxfTextAlignment> TextAlignmentOfJustification(std::string_view co
   if (code.size() != 2) return std::nullopt;
   int vertical = 0;
   switch (code[0]) {
-    case 'T': vertical = 3; break;
-    case 'M': vertical = 2; break;
-    case 'B': vertical = 1; break;
-    default: return std::nullopt;
+    case 'T':
+      vertical = 3;
+      break;
+    case 'M':
+      vertical = 2;
+      break;
+    case 'B':
+      vertical = 1;
+      break;
+    default:
+      return std::nullopt;
   }
   int horizontal = 0;
   switch (code[1]) {
-    case 'L': horizontal = 0; break;
-    case 'C': horizontal = 1; break;
-    case 'R': horizontal = 2; break;
-    default: return std::nullopt;
+    case 'L':
+      horizontal = 0;
+      break;
+    case 'C':
+      horizontal = 1;
+      break;
+    case 'R':
+      horizontal = 2;
+      break;
+    default:
+      return std::nullopt;
   }
   return DxfTextAlignment{horizontal, vertical};
 }
@@ -98,11 +111,28 @@ std::string PlainMText(std::string_view contents) {
         out += code;
         i += 2;
         break;
-      case 'L': case 'l': case 'O': case 'o': case 'K': case 'k':
+      case 'L':
+      case 'l':
+      case 'O':
+      case 'o':
+      case 'K':
+      case 'k':
         i += 2;
         break;
-      case 'A': case 'C': case 'c': case 'F': case 'f': case 'H': case 'h':
-      case 'Q': case 'q': case 'T': case 't': case 'W': case 'w': case 'p':
+      case 'A':
+      case 'C':
+      case 'c':
+      case 'F':
+      case 'f':
+      case 'H':
+      case 'h':
+      case 'Q':
+      case 'q':
+      case 'T':
+      case 't':
+      case 'W':
+      case 'w':
+      case 'p':
         i = SkipArgument(contents, i + 2);
         break;
       case 'S': {
@@ -131,12 +161,33 @@ std::string DecodeSpecialCodes(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     if (i + 2 < text.size() && text[i] == '%' && text[i + 1] == '%') {
       switch (text[i + 2]) {
-        case 'd': case 'D': out += "\u00B0"; i += 3; continue;
-        case 'p': case 'P': out += "\u00B1"; i += 3; continue;
-        case 'c': case 'C': out += "\u2300"; i += 3; continue;
-        case '%': out += '%'; i += 3; continue;
-        case 'u': case 'U': case 'o': case 'O': i += 3; continue;
-        default: break;
+        case 'd':
+        case 'D':
+          out += "\u00B0";
+          i += 3;
+          continue;
+        case 'p':
+        case 'P':
+          out += "\u00B1";
+          i += 3;
+          continue;
+        case 'c':
+        case 'C':
+          out += "\u2300";
+          i += 3;
+          continue;
+        case '%':
+          out += '%';
+          i += 3;
+          continue;
+        case 'u':
+        case 'U':
+        case 'o':
+        case 'O':
+          i += 3;
+          continue;
+        default:
+          break;
       }
     }
     out += text[i++];

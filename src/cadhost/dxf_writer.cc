@@ -114,8 +114,8 @@ bool HasControlCharacters(std::string_view text) {
 std::string ValidLayerName(const std::string& name) {
   std::string out;
   for (char c : name) {
-    const bool bad = static_cast<unsigned char>(c) < 0x20 || std::string_view("<>/\\\":;?*|=`").find(c) !=
-                                                                 std::string_view::npos;
+    const bool bad =
+        static_cast<unsigned char>(c) < 0x20 || std::string_view("<>/\\\":;?*|=`").find(c) != std::string_view::npos;
     out += bad ? '_' : c;
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
@@ -316,8 +316,8 @@ void Exporter::WriteObject(const HostObject& object) {
       const double degrees = object.SymbolAngle() * 180.0 / kPi;
       if (degrees * kPi / 180.0 != object.SymbolAngle()) xdata.Set(dxf_key::kAngle, FormatDouble(object.SymbolAngle()));
       dxf_.writeInsert(dw_,
-                       DL_InsertData(SymbolBlockName(object.SymbolNo()), p1.Y(), p1.X(), p1.Z(), scale, scale,
-                                     scale, degrees, 1, 1, 0.0, 0.0),
+                       DL_InsertData(SymbolBlockName(object.SymbolNo()), p1.Y(), p1.X(), p1.Z(), scale, scale, scale,
+                                     degrees, 1, 1, 0.0, 0.0),
                        attributes);
       WriteXData(xdata);
       break;

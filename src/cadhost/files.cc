@@ -57,8 +57,7 @@ void WriteDrawing(const Document& document, const std::string& path) {
   const std::filesystem::path target(path);
   std::random_device seed;
   const std::string temp =
-      (target.parent_path() / ("." + target.filename().string() + ".tmp" + std::to_string(seed() % 1000000)))
-          .string() +
+      (target.parent_path() / ("." + target.filename().string() + ".tmp" + std::to_string(seed() % 1000000))).string() +
       ext;
   try {
     if (ext == ".ncz") {

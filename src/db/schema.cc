@@ -168,7 +168,9 @@ int SchemaVersion(Database& database) {
 
 void SetSchemaVersion(Database& database, int version) {
   database.Exec("CREATE TABLE IF NOT EXISTS kroki_meta (key TEXT PRIMARY KEY, value)");
-  database.Prepare("INSERT OR REPLACE INTO kroki_meta (key, value) VALUES ('schema_version', ?1)").BindAll(version).Run();
+  database.Prepare("INSERT OR REPLACE INTO kroki_meta (key, value) VALUES ('schema_version', ?1)")
+      .BindAll(version)
+      .Run();
 }
 
 std::int64_t InsertDefaultProfile(Database& database) {
@@ -211,7 +213,8 @@ void CreateSchema(Database& database) {
 
 void CreateProjectDatabase(const std::string& path, const std::string& password) {
   std::error_code error;
-  if (std::filesystem::exists(path, error)) throw DbError(path + ": the file exists already; a new project database is not written over it");
+  if (std::filesystem::exists(path, error))
+    throw DbError(path + ": the file exists already; a new project database is not written over it");
   try {
     Database database(path, password, OpenMode::kCreate);
     CreateSchema(database);

@@ -21,10 +21,10 @@ extern const char* const kLayerInfoColumns;
 // The default note texts of a profile (written into new profiles, and into
 // every profile of an older database that gains the note columns).
 struct NoteTexts {
-  const char* yikik;        // Yikiknot
-  const char* tescilsiz;    // Tescilsiznot
-  const char* tecavuz;      // Tecavuznot
-  const char* sinir;        // Sinirnot
+  const char* yikik;      // Yikiknot
+  const char* tescilsiz;  // Tescilsiznot
+  const char* tecavuz;    // Tecavuznot
+  const char* sinir;      // Sinirnot
 };
 extern const NoteTexts kDefaultNotes;
 

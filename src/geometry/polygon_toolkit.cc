@@ -70,7 +70,9 @@ HostPolyline FixedScaleBack(const ClipperLib::Path& path) {
 
 }  // namespace
 
-std::int64_t Truncated(double value, std::int64_t k) { return static_cast<std::int64_t>(value * static_cast<double>(k)); }
+std::int64_t Truncated(double value, std::int64_t k) {
+  return static_cast<std::int64_t>(value * static_cast<double>(k));
+}
 
 std::int64_t Rounded(double value, std::int64_t k) {
   // nearbyint rounds halves to even in the default rounding mode.
@@ -80,8 +82,10 @@ std::int64_t Rounded(double value, std::int64_t k) {
 std::int64_t PolygonToolkit::Scale() const {
   const std::int64_t k = scale_();
   if (k < 1) {
-    throw ToolkitError("Koor. Digit (Koor_digit) must be a whole number of at least 1 to turn coordinates into "
-                       "whole numbers; the profile holds " + std::to_string(k));
+    throw ToolkitError(
+        "Koor. Digit (Koor_digit) must be a whole number of at least 1 to turn coordinates into "
+        "whole numbers; the profile holds " +
+        std::to_string(k));
   }
   return k;
 }
@@ -251,8 +255,7 @@ void QuickSort(std::vector<int>& values, int low, int high) {
   while (low < high) {
     // Middle pivot; the halving is done on unsigned values so that it
     // never overflows.
-    const int pivot = values[static_cast<std::size_t>(
-        (static_cast<unsigned>(low) + static_cast<unsigned>(high)) / 2u)];
+    const int pivot = values[static_cast<std::size_t>((static_cast<unsigned>(low) + static_cast<unsigned>(high)) / 2u)];
     int i = low;
     int j = high;
     while (i <= j) {

@@ -31,8 +31,8 @@ class ToolkitError : public std::runtime_error {
 };
 
 // Integer conversions of one coordinate at scale k.
-std::int64_t Truncated(double value, std::int64_t k);   // value * k toward zero
-std::int64_t Rounded(double value, std::int64_t k);     // value * k to nearest, halves to even
+std::int64_t Truncated(double value, std::int64_t k);  // value * k toward zero
+std::int64_t Rounded(double value, std::int64_t k);    // value * k to nearest, halves to even
 
 // The operations that convert coordinates. The scale k (the profile's
 // Koor_digit) is asked from `scale` at every conversion, so a changed

@@ -244,8 +244,8 @@ int BooleanOp(const HostPolyline& a, const HostPolyline& b, BoolOp op, HostPolyL
 bool Covers(const HostPolyline& a, const HostPolyline& b) {
   Geom ga = MakeValidIfNeeded(MakePolygon(a, {}));
   if (!ga) return false;
-  Geom gb = b.IsClosed() && DistinctCount(b.Vertices()) >= 3 ? MakeValidIfNeeded(MakePolygon(b, {}))
-                                                            : MakeLine(b.Vertices());
+  Geom gb =
+      b.IsClosed() && DistinctCount(b.Vertices()) >= 3 ? MakeValidIfNeeded(MakePolygon(b, {})) : MakeLine(b.Vertices());
   if (!gb) return false;
   return GEOSCovers_r(Context(), ga.get(), gb.get()) == 1;
 }

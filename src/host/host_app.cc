@@ -23,8 +23,8 @@ HostObject HostApp::MakeLineObject(const HostCoord& p1, const HostCoord& p2, int
   return line;
 }
 
-HostObject HostApp::MakePolylineObject(const std::string& name, int kind, int layer, int line_type,
-                                       double line_width, const HostPolyline& geometry) const {
+HostObject HostApp::MakePolylineObject(const std::string& name, int kind, int layer, int line_type, double line_width,
+                                       const HostPolyline& geometry) const {
   HostObject object;
   object.SetTypeCode(kTypePolyline);
   object.SetName(name);
@@ -43,8 +43,7 @@ HostObject HostApp::MakePolylineObject(const std::string& name, int kind, int la
 }
 
 HostObject HostApp::MakeTextObject(const HostCoord& anchor, const std::string& text, int attribute, int flag,
-                                   double height, double angle, const std::string& justification,
-                                   int layer) const {
+                                   double height, double angle, const std::string& justification, int layer) const {
   static const char* const kCodes[] = {"L", "M", "R", "TL", "TC", "TR", "ML", "MC", "MR", "BL", "BC", "BR"};
   if (std::find(std::begin(kCodes), std::end(kCodes), justification) == std::end(kCodes)) {
     throw HostError("unknown text justification \"" + justification + "\"");

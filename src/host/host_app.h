@@ -76,12 +76,10 @@ class HostApp {
   HostObject MakePolylineObject(const std::string& name, int kind, int layer, int line_type, double line_width,
                                 const HostPolyline& geometry) const;
   // attribute: the text attribute, handed on unchanged; flag: the text flag.
-  HostObject MakeTextObject(const HostCoord& anchor, const std::string& text, int attribute, int flag,
-                            double height, double angle, const std::string& justification, int layer) const;
-  HostObject MakePointObject(const HostCoord& p, const std::string& name, const std::string& code,
-                             int layer) const;
-  HostObject MakeSymbolObject(const HostCoord& p, int symbol_no, int flag, double size, double angle,
-                              int layer) const;
+  HostObject MakeTextObject(const HostCoord& anchor, const std::string& text, int attribute, int flag, double height,
+                            double angle, const std::string& justification, int layer) const;
+  HostObject MakePointObject(const HostCoord& p, const std::string& name, const std::string& code, int layer) const;
+  HostObject MakeSymbolObject(const HostCoord& p, int symbol_no, int flag, double size, double angle, int layer) const;
   HostObject MakeCircleObject(const HostCoord& centre, double radius, int layer, int line_type,
                               double line_width) const;
   // Gives `area` (an area object: name, layer, attributes) the geometry and

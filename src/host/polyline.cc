@@ -55,8 +55,8 @@ bool OnBoundary(const std::vector<HostCoord>& chain, bool closed, const HostCoor
 
 const HostCoord& HostPolyline::Vertex(int i) const {
   if (i < 0 || i >= VertexCount()) {
-    throw HostError("vertex " + std::to_string(i) + " out of range (the polyline has " +
-                    std::to_string(VertexCount()) + ")");
+    throw HostError("vertex " + std::to_string(i) + " out of range (the polyline has " + std::to_string(VertexCount()) +
+                    ")");
   }
   return vertices_[static_cast<std::size_t>(i)];
 }

@@ -14,7 +14,7 @@ class HostObject;
 struct FontFacts {
   double cap_height = 0.729;  // height of capital letters
   double ascent = 0.928;
-  double descent = 0.236;     // positive, below the baseline
+  double descent = 0.236;  // positive, below the baseline
 };
 
 // The drawing height of a text is the height of its capital letters, as in

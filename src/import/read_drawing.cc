@@ -66,8 +66,8 @@ struct Writers {
             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)")),
         overlap(database.Prepare(
             "INSERT INTO binatecavuz (BINAADI, OVRALANADI, OVRALANTBK, OVERM) VALUES (?1, ?2, ?3, ?4)")),
-        neighbour(database.Prepare(
-            "INSERT OR IGNORE INTO tblListeKomsuAd (KOMSU_ADI, KOMSU_RAPOR_ADI) VALUES (?1, '')")) {}
+        neighbour(
+            database.Prepare("INSERT OR IGNORE INTO tblListeKomsuAd (KOMSU_ADI, KOMSU_RAPOR_ADI) VALUES (?1, '')")) {}
 
   Statement ada;
   Statement parcel;

@@ -32,8 +32,7 @@ namespace kroki::sheets {
 // block would cost the drawing's sheets once per block, and nothing in
 // between reads the table.
 enum class TableRebuild { kNow, kDeferred };
-void DrawSheetOutlines(app::Workspace& workspace, const std::string& block,
-                       TableRebuild rebuild = TableRebuild::kNow);
+void DrawSheetOutlines(app::Workspace& workspace, const std::string& block, TableRebuild rebuild = TableRebuild::kNow);
 
 // Rewrites parselkume from the outlines on "PARSELKUME" (colour 3 after),
 // in one transaction. Every outline whose key holds a "_" gets a row: its

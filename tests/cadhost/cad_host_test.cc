@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "host/errors.h"
 #include "grid_shapes.h"
+#include "host/errors.h"
 #include "test_support.h"
 
 namespace kroki::cadhost {
@@ -31,8 +31,8 @@ class CadHostTest : public ::testing::Test {
     parcels_ = host_.Layers().AddLayer("PARSEL", 3);
     points_ = host_.Layers().AddLayer("NOKTA", 1);
     for (int i = 0; i < 5; ++i) {
-      parcel_index_.push_back(
-          host_.AddObject(host_.MakePolylineObject("101/" + std::to_string(i + 1), 1, parcels_, 0, 0, GridSquare(0, 10 * i, 10))));
+      parcel_index_.push_back(host_.AddObject(
+          host_.MakePolylineObject("101/" + std::to_string(i + 1), 1, parcels_, 0, 0, GridSquare(0, 10 * i, 10))));
       point_index_.push_back(
           host_.AddObject(host_.MakePointObject(HostCoord(kX, kY + 10 * i), "101" + std::to_string(i), "", points_)));
     }
@@ -187,8 +187,9 @@ TEST_F(CadHostTest, LayersKeepTheirIndicesAfterDeletion) {
 TEST_F(CadHostTest, LayerPropertiesAreAnXmlDocument) {
   host::HostLayer& layer = host_.Layers().LayerAt(parcels_);
   EXPECT_NE(layer.PropertiesXml().find("<LayerColor>3</LayerColor>"), std::string::npos);
-  layer.SetPropertiesXml("<LayerProperties><LayerColor>5</LayerColor><LayerLineConstW>1</LayerLineConstW>"
-                         "<LayerLineFix>1</LayerLineFix></LayerProperties>");
+  layer.SetPropertiesXml(
+      "<LayerProperties><LayerColor>5</LayerColor><LayerLineConstW>1</LayerLineConstW>"
+      "<LayerLineFix>1</LayerLineFix></LayerProperties>");
   EXPECT_EQ(layer.Colour(), 5);
   layer.SetColour(6);
   EXPECT_NE(layer.PropertiesXml().find("<LayerColor>6</LayerColor>"), std::string::npos);
@@ -224,7 +225,8 @@ TEST_F(CadHostTest, IntersectObjectsOfParcels) {
                   HostCoord(kX + 10, kY), HostCoord(kX + 10, kY - 10)},
                  true);
   const HostObject around = host_.MakePolylineObject("l", 1, parcels_, 0, 0, l);
-  const host::Intersection border = host_.IntersectObjects(around, host_.MakePolylineObject("s", 1, parcels_, 0, 0, GridSquare(0, 0, 10)));
+  const host::Intersection border =
+      host_.IntersectObjects(around, host_.MakePolylineObject("s", 1, parcels_, 0, 0, GridSquare(0, 0, 10)));
   EXPECT_EQ(border.count, 1);
   EXPECT_FALSE(border.longest.IsClosed());
   EXPECT_NEAR(border.longest.Length(false), 20.0, 1e-6);
@@ -272,7 +274,9 @@ TEST_F(CadHostTest, AScanOfAClosedDrawingEnds) {
 // Records what the host tells a view.
 class RecordingView : public host::ViewListener {
  public:
-  void OnHighlight(int index, int mode) override { events.push_back("highlight " + std::to_string(index) + " " + std::to_string(mode)); }
+  void OnHighlight(int index, int mode) override {
+    events.push_back("highlight " + std::to_string(index) + " " + std::to_string(mode));
+  }
   void OnZoom(const HostWorldType&) override { events.push_back("zoom"); }
   void OnRegen() override { events.push_back("regen"); }
   void OnProgressBegin(const std::string& caption, int total) override {

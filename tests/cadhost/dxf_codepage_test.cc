@@ -13,8 +13,7 @@ struct CodePageCase {
 };
 
 const CodePageCase kCodePageCases[] = {
-    {"turkish_in_1254", DxfCodePage::kAnsi1254, "ĞÜŞİÖÇğüşıöç",
-     "\xD0\xDC\xDE\xDD\xD6\xC7\xF0\xFC\xFE\xFD\xF6\xE7"},
+    {"turkish_in_1254", DxfCodePage::kAnsi1254, "ĞÜŞİÖÇğüşıöç", "\xD0\xDC\xDE\xDD\xD6\xC7\xF0\xFC\xFE\xFD\xF6\xE7"},
     {"turkish_in_1252_escapes_the_rest", DxfCodePage::kAnsi1252, "ĞÜ", "\\U+011E\xDC"},
     {"central_european_1250", DxfCodePage::kAnsi1250, "Łódź", "\xA3\xF3\x64\x9F"},
     {"latin1", DxfCodePage::kLatin1, "çé", "\xE7\xE9"},

@@ -28,8 +28,8 @@ const std::string kTurkish = "ĞÜŞİÖÇğüşıöç";
 std::string Oracle() { return kroki::testing::SourcePath("tests/cadhost/dxf_oracle.py"); }
 
 std::string RunOracle(const std::string& arguments) {
-  const auto result = kroki::testing::Run(kroki::testing::Python() + " " + kroki::testing::ShellQuote(Oracle()) +
-                                          " " + arguments);
+  const auto result =
+      kroki::testing::Run(kroki::testing::Python() + " " + kroki::testing::ShellQuote(Oracle()) + " " + arguments);
   EXPECT_EQ(result.exit_code, 0) << result.output;
   return result.output;
 }
@@ -65,7 +65,8 @@ std::unique_ptr<Document> SampleDocument() {
   Layer custom;
   custom.name = "A/B: özel";
   custom.colour = 30;
-  custom.properties_xml = "<LayerProperties><LayerColor>30</LayerColor><LayerLineFix>1</LayerLineFix></LayerProperties>";
+  custom.properties_xml =
+      "<LayerProperties><LayerColor>30</LayerColor><LayerLineFix>1</LayerLineFix></LayerProperties>";
   document->PutLayer(9, custom);
 
   HostObject point = MakeObject(host::kTypePoint, 0);
@@ -134,10 +135,10 @@ std::unique_ptr<Document> SampleDocument() {
   document->Add(parcel);
 
   HostObject complex = MakeObject(host::kTypePolyline, parsel);
-  complex.SetComplexPolygon(HostComplexPoly(
-      {Ring({HostCoord(0, 0), HostCoord(0, 50), HostCoord(50, 50), HostCoord(50, 0)}),
-       Ring({HostCoord(100, 100), HostCoord(100, 120), HostCoord(120, 120)})},
-      {Ring({HostCoord(10, 10), HostCoord(10, 20), HostCoord(20, 20), HostCoord(20, 10)})}));
+  complex.SetComplexPolygon(
+      HostComplexPoly({Ring({HostCoord(0, 0), HostCoord(0, 50), HostCoord(50, 50), HostCoord(50, 0)}),
+                       Ring({HostCoord(100, 100), HostCoord(100, 120), HostCoord(120, 120)})},
+                      {Ring({HostCoord(10, 10), HostCoord(10, 20), HostCoord(20, 20), HostCoord(20, 10)})}));
   complex.SetName("102/1");
   document->Add(complex);
   return document;
@@ -146,9 +147,9 @@ std::unique_ptr<Document> SampleDocument() {
 // Geometry and attributes of an object, for failure messages.
 std::string Describe(const HostObject& object) {
   std::ostringstream out;
-  out << "[type " << object.TypeCode() << " layer " << object.LayerIndex() << " colour " << object.Colour()
-      << " name '" << object.Name() << "' p1 " << object.Point1().X() << "," << object.Point1().Y() << ","
-      << object.Point1().Z() << " angle " << object.TextAngle() << " just " << object.Justification();
+  out << "[type " << object.TypeCode() << " layer " << object.LayerIndex() << " colour " << object.Colour() << " name '"
+      << object.Name() << "' p1 " << object.Point1().X() << "," << object.Point1().Y() << "," << object.Point1().Z()
+      << " angle " << object.TextAngle() << " just " << object.Justification();
   for (const HostPolyline& ring : object.ComplexPolygon().OuterRings()) {
     out << " outer" << (ring.IsClosed() ? "(closed)" : "");
     for (const HostCoord& p : ring.Vertices()) out << " " << p.X() << "," << p.Y() << "," << p.Z();
@@ -177,9 +178,9 @@ TEST(Dxf, RoundTripKeepsLayersObjectsAndAttributes) {
   std::size_t k = 0;
   back->ForEach([&](int index, const HostObject& object) {
     ASSERT_LT(k, expected.size());
-    EXPECT_TRUE(object == expected[k]) << "object " << index << " of type " << object.TypeCode()
-                                       << " differs: text \"" << object.TextValue() << "\" "
-                                       << Describe(object) << " vs " << Describe(expected[k]);
+    EXPECT_TRUE(object == expected[k]) << "object " << index << " of type " << object.TypeCode() << " differs: text \""
+                                       << object.TextValue() << "\" " << Describe(object) << " vs "
+                                       << Describe(expected[k]);
     ++k;
   });
 }
@@ -211,8 +212,8 @@ TEST(Dxf, OutputPassesEzdxfAuditAndCarriesOurData) {
 // What the drawing made by dxf_oracle.py's "make" holds, in our terms.
 void ExpectOracleDrawing(const Document& document, bool has_mtext) {
   for (const auto& [name, colour, on, locked] :
-       {std::tuple{"PARSEL", 3, true, false}, std::tuple{"YAZI", 1, true, false},
-        std::tuple{"KAPALI", 5, false, false}, std::tuple{"KİLİTLİ", 2, true, true}}) {
+       {std::tuple{"PARSEL", 3, true, false}, std::tuple{"YAZI", 1, true, false}, std::tuple{"KAPALI", 5, false, false},
+        std::tuple{"KİLİTLİ", 2, true, true}}) {
     const int index = document.IndexOfLayer(name);
     ASSERT_GE(index, 0) << name;
     EXPECT_EQ(document.LayerAt(index).colour, colour) << name;
@@ -331,7 +332,8 @@ TEST(Dxf, ReadsDrawingsWrittenByOgr2ogr) {
     EXPECT_EQ(objects[k].TypeCode(), host::kTypePolyline);
     const HostPolyline ring = objects[k].Polyline();
     ASSERT_EQ(ring.Vertices().size(), expected[k].size());
-    for (std::size_t i = 0; i < expected[k].size(); ++i) EXPECT_TRUE(ring.Vertex(static_cast<int>(i)).SameAs(expected[k][i]));
+    for (std::size_t i = 0; i < expected[k].size(); ++i)
+      EXPECT_TRUE(ring.Vertex(static_cast<int>(i)).SameAs(expected[k][i]));
   }
 }
 

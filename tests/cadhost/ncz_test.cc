@@ -42,7 +42,8 @@ std::unique_ptr<Document> FullDocument() {
   area.SetLineScale(1.5);
   area.SetRegisteredArea(512.37);
   area.SetComplexPolygon(HostComplexPoly(
-      {HostPolyline({HostCoord(4500000.125, 500000.5, 1.0), HostCoord(4500000, 500020), HostCoord(4500030, 500020)}, true),
+      {HostPolyline({HostCoord(4500000.125, 500000.5, 1.0), HostCoord(4500000, 500020), HostCoord(4500030, 500020)},
+                    true),
        HostPolyline({HostCoord(4500100, 500100), HostCoord(4500100, 500110), HostCoord(4500110, 500100)}, true)},
       {HostPolyline({HostCoord(4500005, 500010), HostCoord(4500006, 500011), HostCoord(4500007, 500010)}, true)}));
   document->Add(area);

@@ -40,11 +40,10 @@ TEST_F(ToolkitTest, OffsetOfASquareHasRoundCorners) {
   // arc tolerance.
   EXPECT_NEAR(std::abs(grown.SignedArea()), 100 + 200 + std::numbers::pi * 25, 0.5);
   EXPECT_FALSE(grown.IsClosed());
-  EXPECT_GT(grown.VertexCount(), 8);  // arcs at the corners
+  EXPECT_GT(grown.VertexCount(), 8);                                                 // arcs at the corners
   EXPECT_EQ(toolkit_.OffsetOutline(GridSquare(0, 0, 10), 7, 5.0).VertexCount(), 0);  // unknown join kind
-  EXPECT_EQ(toolkit_.OffsetOutline(HostPolyline({HostCoord(kX, kY), HostCoord(kX + 1, kY)}, true), 1, -1.0)
-                .VertexCount(),
-            0);
+  EXPECT_EQ(
+      toolkit_.OffsetOutline(HostPolyline({HostCoord(kX, kY), HostCoord(kX + 1, kY)}, true), 1, -1.0).VertexCount(), 0);
 }
 
 TEST_F(ToolkitTest, ConversionTruncatesAtTheScale) {
@@ -75,11 +74,11 @@ TEST_F(ToolkitTest, ScaleBelowOneIsAClearError) {
 TEST_F(ToolkitTest, InwardOffsetThatSplitsKeepsTheFirstPiece) {
   // A dumbbell: two 10 m squares joined by a 1 m neck; shrinking by 1 m
   // cuts the neck.
-  HostPolyline dumbbell({HostCoord(kX, kY), HostCoord(kX, kY + 10), HostCoord(kX + 4.5, kY + 10),
-                         HostCoord(kX + 4.5, kY + 20), HostCoord(kX, kY + 20), HostCoord(kX, kY + 30),
-                         HostCoord(kX + 10, kY + 30), HostCoord(kX + 10, kY + 20), HostCoord(kX + 5.5, kY + 20),
-                         HostCoord(kX + 5.5, kY + 10), HostCoord(kX + 10, kY + 10), HostCoord(kX + 10, kY)},
-                        true);
+  HostPolyline dumbbell(
+      {HostCoord(kX, kY), HostCoord(kX, kY + 10), HostCoord(kX + 4.5, kY + 10), HostCoord(kX + 4.5, kY + 20),
+       HostCoord(kX, kY + 20), HostCoord(kX, kY + 30), HostCoord(kX + 10, kY + 30), HostCoord(kX + 10, kY + 20),
+       HostCoord(kX + 5.5, kY + 20), HostCoord(kX + 5.5, kY + 10), HostCoord(kX + 10, kY + 10), HostCoord(kX + 10, kY)},
+      true);
   const HostPolyline shrunk = toolkit_.OffsetOutline(dumbbell, kJoinRound, -1.0);
   EXPECT_NEAR(std::abs(shrunk.SignedArea()), 64.0, 0.5);  // one 8 m square, not two
 }
@@ -93,7 +92,7 @@ TEST_F(ToolkitTest, UnionIgnoresRepeatedVertices) {
   const HostPolyline difference = toolkit_.SubtractOutline(GridSquare(0, 0, 20), GridSquare(0, 0, 10));
   EXPECT_NEAR(std::abs(difference.SignedArea()), 300.0, 1e-6);
   const HostPolyline set = toolkit_.UnionOutlineSet({Area({GridSquare(0, 0, 10)}), Area({GridSquare(0, 10, 10)}),
-                                                      Area({GridSquare(10, 0, 10)}), Area({GridSquare(10, 10, 10)})});
+                                                     Area({GridSquare(10, 0, 10)}), Area({GridSquare(10, 10, 10)})});
   EXPECT_NEAR(std::abs(set.SignedArea()), 400.0, 1e-6);
 }
 
@@ -122,7 +121,8 @@ TEST_F(ToolkitTest, OffsetAreaTurnsEveryRingOutwards) {
     for (std::size_t i = 0; i < path.size(); ++i) {
       const IntPoint& a = path[i];
       const IntPoint& b = path[(i + 1) % path.size()];
-      twice += static_cast<double>(a.x) * static_cast<double>(b.y) - static_cast<double>(b.x) * static_cast<double>(a.y);
+      twice +=
+          static_cast<double>(a.x) * static_cast<double>(b.y) - static_cast<double>(b.x) * static_cast<double>(a.y);
     }
     area += twice / 2.0;
   }
@@ -142,8 +142,8 @@ TEST(Bearings, AxisAndDiagonalCases) {
   struct Case {
     double dx, dy, grads;
   };
-  const Case cases[] = {{-5, 0, 200}, {5, 0, 0}, {0, 5, 100}, {0, -5, 300}, {1, 1, 50}, {-1, 1, 150},
-                        {-1, -1, 250}, {1, -1, 350}, {0, 0, 0}};
+  const Case cases[] = {{-5, 0, 200}, {5, 0, 0},     {0, 5, 100},  {0, -5, 300}, {1, 1, 50},
+                        {-1, 1, 150}, {-1, -1, 250}, {1, -1, 350}, {0, 0, 0}};
   for (const Case& c : cases) {
     EXPECT_NEAR(QuadrantBearing(c.dx, c.dy), c.grads, 1e-9) << c.dx << "," << c.dy;
     EXPECT_NEAR(BearingGrads(c.dx, c.dy), c.grads, 1e-9) << c.dx << "," << c.dy;

@@ -69,10 +69,10 @@ TEST(HostPolyline, ContainsIncludesTheBoundary) {
   EXPECT_FALSE(outer.Contains(Square(8, 8, 5)));  // sticking out
   // A U shape does not contain a square over its gap even though every
   // vertex of the square lies on the U.
-  HostPolyline u({HostCoord(kX, kY), HostCoord(kX, kY + 30), HostCoord(kX + 30, kY + 30), HostCoord(kX + 30, kY + 20),
-                  HostCoord(kX + 10, kY + 20), HostCoord(kX + 10, kY + 10), HostCoord(kX + 30, kY + 10),
-                  HostCoord(kX + 30, kY)},
-                 true);
+  HostPolyline u(
+      {HostCoord(kX, kY), HostCoord(kX, kY + 30), HostCoord(kX + 30, kY + 30), HostCoord(kX + 30, kY + 20),
+       HostCoord(kX + 10, kY + 20), HostCoord(kX + 10, kY + 10), HostCoord(kX + 30, kY + 10), HostCoord(kX + 30, kY)},
+      true);
   EXPECT_FALSE(u.Contains(Square(10, 10, 10)));
 }
 

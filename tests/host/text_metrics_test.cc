@@ -42,8 +42,8 @@ struct JustCase {
   double u, v;
 };
 const JustCase kJustifications[] = {
-    {"L", 0, 0},     {"M", 0.5, 0.5}, {"R", 1, 0},     {"TL", 0, 1},    {"TC", 0.5, 1},  {"TR", 1, 1},
-    {"ML", 0, 0.5},  {"MC", 0.5, 0.5}, {"MR", 1, 0.5}, {"BL", 0, 0},    {"BC", 0.5, 0},  {"BR", 1, 0},
+    {"L", 0, 0},    {"M", 0.5, 0.5},  {"R", 1, 0},    {"TL", 0, 1}, {"TC", 0.5, 1}, {"TR", 1, 1},
+    {"ML", 0, 0.5}, {"MC", 0.5, 0.5}, {"MR", 1, 0.5}, {"BL", 0, 0}, {"BC", 0.5, 0}, {"BR", 1, 0},
 };
 
 TEST(TextMetrics, OutlinePlacesTheAnchorByJustificationAndAngle) {

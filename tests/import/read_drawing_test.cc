@@ -168,8 +168,9 @@ TEST_F(ReadDrawingTest, FaultyNamesAreLoggedAndSkipped) {
   const std::size_t before = ui_.LogLines().size();
   const ReadSummary summary = ReadDrawing(*ws);
   std::vector<std::string> lines(ui_.LogLines().begin() + static_cast<long>(before), ui_.LogLines().end());
-  EXPECT_EQ(lines, (std::vector<std::string>{"Proje bilgileri okunuyor...", "12 Adlı obje Hatalı", "105/ Adlı obje Hatalı",
-                                             "YAPI__Tabakasındaki 105/9__ adlı obje hatalı!!!", "Geometriler Yazıldı"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"Proje bilgileri okunuyor...", "12 Adlı obje Hatalı", "105/ Adlı obje Hatalı",
+                                      "YAPI__Tabakasındaki 105/9__ adlı obje hatalı!!!", "Geometriler Yazıldı"}));
   EXPECT_EQ(summary.parcels, 1);
   EXPECT_EQ(ws->Database().QueryValue("SELECT PARSEL FROM ParselGeo"), db::Value(std::string("12/3")));
 }
@@ -271,10 +272,12 @@ TEST(ReadDrawingOracle, SampleFiguresAgreeWithShapely) {
       out << '\n';
     }
     db::Statement overlaps = ws.Database().Prepare("SELECT BINAADI, OVRALANADI, OVERM FROM binatecavuz");
-    while (overlaps.Step()) out << "overlap\t" << overlaps.Text(0) << '\t' << overlaps.Text(1) << '\t' << overlaps.Double(2) << '\n';
+    while (overlaps.Step())
+      out << "overlap\t" << overlaps.Text(0) << '\t' << overlaps.Text(1) << '\t' << overlaps.Double(2) << '\n';
   }
-  const auto result = testing::Run(testing::Python() + " " + testing::ShellQuote(testing::SourcePath("tests/import/read_oracle.py")) +
-                                   " " + testing::ShellQuote(dxf) + " " + testing::ShellQuote(ours));
+  const auto result =
+      testing::Run(testing::Python() + " " + testing::ShellQuote(testing::SourcePath("tests/import/read_oracle.py")) +
+                   " " + testing::ShellQuote(dxf) + " " + testing::ShellQuote(ours));
   EXPECT_EQ(result.exit_code, 0) << result.output;
 }
 

@@ -75,18 +75,18 @@ HostObject Text(int layer, HostCoord anchor, const std::string& value, double he
 // Turkish text, on layers of different colours, about 100 x 60 metres.
 std::unique_ptr<Document> SmallDrawing() {
   auto document = std::make_unique<Document>();
-  int parcel = document->AddLayer("PARSEL", 1);     // red
-  int building = document->AddLayer("BINA", 5);     // blue
-  int writing = document->AddLayer("YAZI", 7);      // black
-  int points = document->AddLayer("NOKTA", 3);      // green
-  int fence = document->AddLayer("DUVAR", 30);      // orange
+  int parcel = document->AddLayer("PARSEL", 1);  // red
+  int building = document->AddLayer("BINA", 5);  // blue
+  int writing = document->AddLayer("YAZI", 7);   // black
+  int points = document->AddLayer("NOKTA", 3);   // green
+  int fence = document->AddLayer("DUVAR", 30);   // orange
 
   HostObject area;
   area.SetTypeCode(host::kTypePolyline);
   area.SetLayer(parcel);
   area.SetLineWidth(0.5);
-  area.SetComplexPolygon(host::HostComplexPoly(
-      {Ring({At(5, 5), At(60, 5), At(60, 45), At(5, 45)})}, {Ring({At(20, 15), At(40, 15), At(40, 30), At(20, 30)})}));
+  area.SetComplexPolygon(host::HostComplexPoly({Ring({At(5, 5), At(60, 5), At(60, 45), At(5, 45)})},
+                                               {Ring({At(20, 15), At(40, 15), At(40, 30), At(20, 30)})}));
   document->Add(area);
   document->Add(Line(parcel, At(0, 0), At(100, 0)));
   document->Add(Line(parcel, At(100, 0), At(100, 60), 6));  // magenta by its own colour
@@ -280,8 +280,8 @@ TEST(RenderDrawing, SvgIsWellFormedAndHoldsTheDrawing) {
     xml.readNext();
     if (xml.isStartElement()) {
       if (root.isEmpty()) root = xml.name().toString();
-      if (xml.name() == u"path" || xml.name() == u"polyline" || xml.name() == u"polygon" ||
-          xml.name() == u"line" || xml.name() == u"ellipse" || xml.name() == u"circle") {
+      if (xml.name() == u"path" || xml.name() == u"polyline" || xml.name() == u"polygon" || xml.name() == u"line" ||
+          xml.name() == u"ellipse" || xml.name() == u"circle") {
         ++shapes;
       }
     }
@@ -418,8 +418,9 @@ TEST(RenderDrawing, UnwritableFilesAndUnknownFormatsThrowFileErrorNamingTheFile)
   testing::TempDir dir;
   auto document = SmallDrawing();
   const std::string paths[] = {
-      dir.File("drawing.bmp"),         dir.File("drawing"),           dir.File("drawing.png.txt"),
-      dir.File("missing/drawing.png"), dir.File("missing/drawing.svg"), dir.File("missing/drawing.pdf"),
+      dir.File("drawing.bmp"),         dir.File("drawing"),
+      dir.File("drawing.png.txt"),     dir.File("missing/drawing.png"),
+      dir.File("missing/drawing.svg"), dir.File("missing/drawing.pdf"),
   };
   for (const std::string& path : paths) {
     try {

@@ -140,8 +140,7 @@ void RunInfo(const InfoArgs& args) {
   std::ostringstream out;
   out.precision(12);
   if (args.json) {
-    out << "{\"file\": " << JsonString(args.file) << ", \"objects\": " << document->ObjectCount()
-        << ", \"extent\": ";
+    out << "{\"file\": " << JsonString(args.file) << ", \"objects\": " << document->ObjectCount() << ", \"extent\": ";
     if (extent.IsNull()) {
       out << "null";
     } else {

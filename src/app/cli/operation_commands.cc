@@ -37,9 +37,9 @@ void AddDrawingAndDatabase(CLI::App* command, DrawingOptions& options) {
 void RunRead(const DrawingOptions& options) {
   Session session(options.db, options.drawing);
   const import::ReadSummary summary = import::ReadDrawing(*session.workspace);
-  std::cout << summary.blocks << " blocks, " << summary.parcels << " parcels, " << summary.buildings
-            << " buildings, " << summary.overlaps << " building overlaps, " << summary.neighbour_names
-            << " new neighbour names, " << summary.failed_objects << " faulty objects\n";
+  std::cout << summary.blocks << " blocks, " << summary.parcels << " parcels, " << summary.buildings << " buildings, "
+            << summary.overlaps << " building overlaps, " << summary.neighbour_names << " new neighbour names, "
+            << summary.failed_objects << " faulty objects\n";
   if (summary.DrawingChanged() && !options.no_save) {
     session.host.SaveDrawingAs(options.drawing);
     std::cout << "Saved " << options.drawing << " (" << summary.lines_cleared

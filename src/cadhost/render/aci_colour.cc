@@ -24,12 +24,24 @@ RgbColour FromHsv(double hue_degrees, double saturation, double value) {
   double second = chroma * (1.0 - std::fabs(std::fmod(sector, 2.0) - 1.0));
   double r = 0.0, g = 0.0, b = 0.0;
   switch (static_cast<int>(sector) % 6) {
-    case 0: r = chroma, g = second; break;
-    case 1: r = second, g = chroma; break;
-    case 2: g = chroma, b = second; break;
-    case 3: g = second, b = chroma; break;
-    case 4: r = second, b = chroma; break;
-    default: r = chroma, b = second; break;
+    case 0:
+      r = chroma, g = second;
+      break;
+    case 1:
+      r = second, g = chroma;
+      break;
+    case 2:
+      g = chroma, b = second;
+      break;
+    case 3:
+      g = second, b = chroma;
+      break;
+    case 4:
+      r = second, b = chroma;
+      break;
+    default:
+      r = chroma, b = second;
+      break;
   }
   double lowest = value - chroma;
   auto channel = [lowest](double c) { return static_cast<int>(std::floor(c + lowest + 1e-9)); };
@@ -46,16 +58,26 @@ int EffectiveAci(int object_colour, int layer_colour) {
 
 RgbColour AciToRgb(int aci) {
   switch (aci) {
-    case 1: return {255, 0, 0};
-    case 2: return {255, 255, 0};
-    case 3: return {0, 255, 0};
-    case 4: return {0, 255, 255};
-    case 5: return {0, 0, 255};
-    case 6: return {255, 0, 255};
-    case 7: return kBlack;
-    case 8: return {128, 128, 128};
-    case 9: return {192, 192, 192};
-    default: break;
+    case 1:
+      return {255, 0, 0};
+    case 2:
+      return {255, 255, 0};
+    case 3:
+      return {0, 255, 0};
+    case 4:
+      return {0, 255, 255};
+    case 5:
+      return {0, 0, 255};
+    case 6:
+      return {255, 0, 255};
+    case 7:
+      return kBlack;
+    case 8:
+      return {128, 128, 128};
+    case 9:
+      return {192, 192, 192};
+    default:
+      break;
   }
   if (aci >= 10 && aci <= 249) {
     int hue_step = (aci - 10) / 10;

@@ -95,13 +95,26 @@ class ObjectPainter {
   void Paint(const host::HostObject& object, int aci) {
     SetPen(aci, object.LineWidth());
     switch (object.TypeCode()) {
-      case host::kTypePoint: PaintPoint(object); break;
-      case host::kTypeLine: PaintSegments({object.Point1(), object.Point2()}, false, object.Extent()); break;
-      case host::kTypeCircle: PaintCircle(object.Point1(), object.Radius()); break;
-      case host::kTypeText: PaintText(object); break;
-      case host::kTypeSymbol: PaintSymbol(object); break;
-      case host::kTypePolyline: PaintRings(object); break;
-      default: break;
+      case host::kTypePoint:
+        PaintPoint(object);
+        break;
+      case host::kTypeLine:
+        PaintSegments({object.Point1(), object.Point2()}, false, object.Extent());
+        break;
+      case host::kTypeCircle:
+        PaintCircle(object.Point1(), object.Radius());
+        break;
+      case host::kTypeText:
+        PaintText(object);
+        break;
+      case host::kTypeSymbol:
+        PaintSymbol(object);
+        break;
+      case host::kTypePolyline:
+        PaintRings(object);
+        break;
+      default:
+        break;
     }
   }
 
@@ -188,8 +201,8 @@ class ObjectPainter {
 
   void PaintSymbol(const host::HostObject& object) {
     QPointF centre = Page(object.Point1());
-    double diameter = object.SymbolSize() > 0.0 ? object.SymbolSize() * frame_.Scale()
-                                                : kDefaultSymbolMm * frame_.UnitsPerMm();
+    double diameter =
+        object.SymbolSize() > 0.0 ? object.SymbolSize() * frame_.Scale() : kDefaultSymbolMm * frame_.UnitsPerMm();
     double r = diameter / 2.0;
     painter_.drawEllipse(centre, r, r);
     // A tick from the centre along the symbol's angle shows its turn.

@@ -148,9 +148,15 @@ void RenderDrawing(const Document& document, const std::string& path, const Rend
   EnsureGuiApplication();
   try {
     switch (format) {
-      case Format::kPng: RenderPng(document, path, window, options); break;
-      case Format::kSvg: RenderSvg(document, path, window, options); break;
-      case Format::kPdf: RenderPdf(document, path, window, options); break;
+      case Format::kPng:
+        RenderPng(document, path, window, options);
+        break;
+      case Format::kSvg:
+        RenderSvg(document, path, window, options);
+        break;
+      case Format::kPdf:
+        RenderPdf(document, path, window, options);
+        break;
     }
   } catch (const host::FileError&) {
     throw;
