@@ -25,5 +25,6 @@ for size in $sizes; do
   end=$(date +%s.%N)
   sheets=$("$kroki" sheets "$size.kdb" | grep -c . || true)
   printf '%-4s %8s %8s %8.2f %10.2f\n' "$size" "$parcels" "$sheets" \
-    "$(echo "$read_end - $start" | bc)" "$(echo "$end - $read_end" | bc)"
+    "$(awk -v a="$start" -v b="$read_end" 'BEGIN { print b - a }')" \
+    "$(awk -v a="$read_end" -v b="$end" 'BEGIN { print b - a }')"
 done
