@@ -27,7 +27,7 @@ inline constexpr std::string_view kLayerMapIndex = "PINDEX_1000";
 
 // A layer the generator draws on: the role word reported in
 // SampleReport::roles, the layer name and its ACI colour.
-struct LayerSpec {
+struct LayerDefinition {
   std::string_view role;
   std::string_view name;
   int colour;
@@ -35,7 +35,7 @@ struct LayerSpec {
 
 // Every layer of the project, in the order they are created. Colours are
 // distinct so that each role can be told apart on screen.
-inline constexpr std::array<LayerSpec, 15> kLayerSpecs = {{
+inline constexpr std::array<LayerDefinition, 15> kLayerDefinitions = {{
     {"block", kLayerBlock, 1},
     {"parcel", kLayerParcel, 3},
     {"parcel_no", kLayerParcelNo, 2},

@@ -77,9 +77,9 @@ HostCoord ProjectFrame::ToHost(double u, double v) const {
 
 SampleWriter::SampleWriter(host::HostApp& app, const ProjectFrame& frame) : app_(app), frame_(frame) {
   std::map<std::string_view, int> by_name;
-  for (const LayerSpec& spec : kLayerSpecs) {
-    by_name[spec.name] = app_.Layers().AddLayer(std::string(spec.name), spec.colour);
-    report_.roles[std::string(spec.role)] = std::string(spec.name);
+  for (const LayerDefinition& layer : kLayerDefinitions) {
+    by_name[layer.name] = app_.Layers().AddLayer(std::string(layer.name), layer.colour);
+    report_.roles[std::string(layer.role)] = std::string(layer.name);
   }
   layers_.block = by_name.at(kLayerBlock);
   layers_.parcel = by_name.at(kLayerParcel);
