@@ -9,7 +9,7 @@
 #include "app/settings.h"
 #include "sample/generator.h"
 
-namespace kroki::app::cli {
+namespace kroki::cli {
 
 // Adds the subcommands to the program. Each runs when it is chosen and
 // throws on failure: CLI::ValidationError for a bad argument (exit code 2),
@@ -19,6 +19,7 @@ void AddDbCommands(CLI::App& program);
 // Creates a new project database whose first profile has the layer roles
 // of a sample drawing (SampleReport::roles), with the text heights the
 // sample draws. Throws DbError when the file exists or cannot be written.
-void CreateSampleProjectDatabase(const std::string& path, const sample::SampleReport& report, const Secret& password);
+void CreateSampleProjectDatabase(const std::string& path, const sample::SampleReport& report,
+                                 const app::Secret& password);
 
-}  // namespace kroki::app::cli
+}  // namespace kroki::cli

@@ -1,4 +1,4 @@
-#include "app/cli/db_commands.h"
+#include "cli/db_commands.h"
 
 #include <charconv>
 #include <cstdint>
@@ -12,17 +12,17 @@
 #include <utility>
 #include <vector>
 
-#include "app/cli/cli_ui_port.h"
-#include "app/cli/session.h"
 #include "app/workspace.h"
 #include "cadhost/cad_host.h"
+#include "cli/cli_ui_port.h"
+#include "cli/session.h"
 #include "db/compact.h"
 #include "db/profile.h"
 #include "db/project.h"
 #include "db/roles.h"
 #include "db/schema.h"
 
-namespace kroki::app::cli {
+namespace kroki::cli {
 namespace {
 
 std::string FormatValue(const db::Value& value) {
@@ -51,7 +51,7 @@ std::optional<double> ParseNumber(const std::string& text) {
 }
 
 std::unique_ptr<db::Database> OpenDatabase(const DbOptions& options) {
-  const Secret password = options.Password();
+  const app::Secret password = options.Password();
   return WithPasswordHint(options, password, [&] { return db::OpenProject(options.database, password.Reveal()); });
 }
 
@@ -68,7 +68,7 @@ void RunDbUpgrade(const DbOptions& options) {
 }
 
 void RunDbCompact(const DbOptions& options) {
-  const Secret password = options.Password();
+  const app::Secret password = options.Password();
   WithPasswordHint(options, password, [&] { db::Compact(options.database, password.Reveal()); });
   std::cout << "Compacted " << options.database << "\n";
 }
@@ -160,7 +160,7 @@ void RunRolesClear(const DbOptions& options) {
   const std::int64_t id = db::ChooseProfile(*database, options.Profile());
   CliUiPort ui(std::cout, std::cerr);
   ui.SetConfirmAnswer(options.yes);
-  if (!ui.Confirm(Workspace::kDeleteAllQuestion)) {
+  if (!ui.Confirm(app::Workspace::kDeleteAllQuestion)) {
     std::cout << "Nothing deleted\n";
     return;
   }
@@ -181,7 +181,7 @@ void RunLayersUpdate(const DbOptions& options, const std::string& drawing) {
 
 void RunBlocks(const DbOptions& options, const std::string& drawing) {
   Session session(options, drawing);
-  for (const BlockItem& item : session.workspace->adalistbox().Items()) std::cout << item.text << "\n";
+  for (const app::BlockItem& item : session.workspace->adalistbox().Items()) std::cout << item.text << "\n";
 }
 
 // The sample's role words and the flags their layers get in the profile,
@@ -197,7 +197,8 @@ struct SampleRole {
 // The largest sheet load that suits the sample project.
 constexpr int kSampleMaxObje = 60;
 
-void CreateSampleProjectDatabase(const std::string& path, const sample::SampleReport& report, const Secret& password) {
+void CreateSampleProjectDatabase(const std::string& path, const sample::SampleReport& report,
+                                 const app::Secret& password) {
   namespace li = db::layerinfo;
   const SampleRole roles[] = {
       {"block", {li::kAdaAlan, li::kKrokiLayer}, 0.0},
@@ -328,4 +329,4 @@ void AddDbCommands(CLI::App& program) {
   }
 }
 
-}  // namespace kroki::app::cli
+}  // namespace kroki::cli

@@ -1,4 +1,4 @@
-#include "app/cli/drawing_commands.h"
+#include "cli/drawing_commands.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/db_commands.h"
 #include "app/settings.h"
 #include "cadhost/cad_host.h"
 #include "cadhost/files.h"
 #include "cadhost/render/render.h"
+#include "cli/db_commands.h"
 #include "host/errors.h"
 #include "sample/generator.h"
 
-namespace kroki::app::cli {
+namespace kroki::cli {
 namespace {
 
 struct SampleArgs {
@@ -74,7 +74,7 @@ void RunSample(const SampleArgs& args) {
   host.SaveDrawingAs(args.output);
   std::cout << "Wrote " << args.output << "\n" << report.Describe();
   if (!args.database.empty()) {
-    CreateSampleProjectDatabase(args.database, report, DatabasePassword());
+    CreateSampleProjectDatabase(args.database, report, app::DatabasePassword());
     std::cout << "Wrote " << args.database << "\n";
   }
 }
@@ -220,4 +220,4 @@ void AddDrawingCommands(CLI::App& program) {
   info->callback([info_args] { RunInfo(*info_args); });
 }
 
-}  // namespace kroki::app::cli
+}  // namespace kroki::cli

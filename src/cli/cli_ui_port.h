@@ -8,14 +8,14 @@
 
 #include "app/ui_port.h"
 
-namespace kroki::app::cli {
+namespace kroki::cli {
 
 // Log lines go to standard output; information and error boxes to standard
 // error, one line each. Confirmations are answered from the command line
 // (--yes / --no; No when neither is given) and echoed with the answer;
 // file and folder dialogs take the next path given on the command line,
 // or are cancelled when none is left.
-class CliUiPort final : public UiPort {
+class CliUiPort final : public app::UiPort {
  public:
   CliUiPort(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
 
@@ -41,4 +41,4 @@ class CliUiPort final : public UiPort {
   std::vector<std::string> paths_;
 };
 
-}  // namespace kroki::app::cli
+}  // namespace kroki::cli

@@ -1,8 +1,8 @@
-#include "app/cli/cli_ui_port.h"
+#include "cli/cli_ui_port.h"
 
 #include <ostream>
 
-namespace kroki::app::cli {
+namespace kroki::cli {
 
 void CliUiPort::Log(const std::string& line) { out_ << line << '\n'; }
 
@@ -37,4 +37,4 @@ std::optional<std::string> CliUiPort::NextPath(const std::string& caption) {
   return path;
 }
 
-}  // namespace kroki::app::cli
+}  // namespace kroki::cli

@@ -8,7 +8,7 @@
 #include "cadhost/files.h"
 #include "test_support.h"
 
-namespace kroki::app {
+namespace kroki::cli {
 namespace {
 
 using testing::RunKroki;
@@ -75,4 +75,4 @@ TEST(KrokiCli, ExitCodesAndOneLineMessages) {
 }
 
 }  // namespace
-}  // namespace kroki::app
+}  // namespace kroki::cli

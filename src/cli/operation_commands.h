@@ -4,9 +4,9 @@
 
 #include <CLI/CLI.hpp>
 
-namespace kroki::app::cli {
+namespace kroki::cli {
 
 // Adds the subcommands to the program; each throws on failure.
 void AddOperationCommands(CLI::App& program);
 
-}  // namespace kroki::app::cli
+}  // namespace kroki::cli

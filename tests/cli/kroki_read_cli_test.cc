@@ -9,7 +9,7 @@
 #include "host/host_app.h"
 #include "test_support.h"
 
-namespace kroki::app {
+namespace kroki::cli {
 namespace {
 
 using testing::RunKroki;
@@ -64,4 +64,4 @@ TEST(KrokiReadCli, BadArgumentsAndMissingFiles) {
 }
 
 }  // namespace
-}  // namespace kroki::app
+}  // namespace kroki::cli

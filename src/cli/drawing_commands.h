@@ -3,10 +3,10 @@
 
 #include <CLI/CLI.hpp>
 
-namespace kroki::app::cli {
+namespace kroki::cli {
 
 // Adds the subcommands to the program. Each runs when it is chosen and
 // throws on failure (the caller turns that into exit code 1).
 void AddDrawingCommands(CLI::App& program);
 
-}  // namespace kroki::app::cli
+}  // namespace kroki::cli

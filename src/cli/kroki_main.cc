@@ -7,16 +7,16 @@
 
 #include <CLI/CLI.hpp>
 
-#include "app/cli/db_commands.h"
-#include "app/cli/drawing_commands.h"
-#include "app/cli/operation_commands.h"
+#include "cli/db_commands.h"
+#include "cli/drawing_commands.h"
+#include "cli/operation_commands.h"
 
 int main(int argc, char** argv) {
   CLI::App program("kroki: cadastral measurement sketches", "kroki");
   program.require_subcommand(1);
-  kroki::app::cli::AddDrawingCommands(program);
-  kroki::app::cli::AddDbCommands(program);
-  kroki::app::cli::AddOperationCommands(program);
+  kroki::cli::AddDrawingCommands(program);
+  kroki::cli::AddDbCommands(program);
+  kroki::cli::AddOperationCommands(program);
   try {
     program.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

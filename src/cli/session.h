@@ -13,12 +13,12 @@
 
 #include <CLI/CLI.hpp>
 
-#include "app/cli/cli_ui_port.h"
 #include "app/settings.h"
 #include "app/workspace.h"
 #include "cadhost/cad_host.h"
+#include "cli/cli_ui_port.h"
 
-namespace kroki::app::cli {
+namespace kroki::cli {
 
 // Options shared by the commands that open a project database.
 struct DbOptions {
@@ -29,9 +29,9 @@ struct DbOptions {
   bool yes = false;
   bool no = false;
 
-  Secret Password() const {
-    if (!password_file.empty()) return ReadPasswordFile(password_file);
-    return DatabasePassword();
+  app::Secret Password() const {
+    if (!password_file.empty()) return app::ReadPasswordFile(password_file);
+    return app::DatabasePassword();
   }
   std::optional<std::int64_t> Profile() const {
     if (profile_option && profile_option->count() > 0) return profile;
@@ -60,15 +60,16 @@ inline void AddAnswerOptions(CLI::App* command, DbOptions& options) {
 // be read, adds how to give one (an encrypted file reads as no database),
 // unless the message speaks of the password already.
 template <typename Open>
-auto WithPasswordHint(const DbOptions& options, const Secret& password, Open&& open) {
+auto WithPasswordHint(const DbOptions& options, const app::Secret& password, Open&& open) {
   try {
     return open();
   } catch (const std::exception& e) {
     std::error_code error;
     const bool names_password = std::string(e.what()).find("password") != std::string::npos;
     if (!password.Empty() || names_password || !std::filesystem::is_regular_file(options.database, error)) throw;
-    throw std::runtime_error(std::string(e.what()) + "; if it is encrypted, give its password (" + kPasswordVariable +
-                             ", " + kPasswordKey + " in the configuration file, or --password-file)");
+    throw std::runtime_error(std::string(e.what()) + "; if it is encrypted, give its password (" +
+                             app::kPasswordVariable + ", " + app::kPasswordKey +
+                             " in the configuration file, or --password-file)");
   }
 }
 
@@ -76,16 +77,16 @@ auto WithPasswordHint(const DbOptions& options, const Secret& password, Open&& o
 struct Session {
   cadhost::CadHost host;
   CliUiPort ui{std::cout, std::cerr};
-  std::unique_ptr<Workspace> workspace;
+  std::unique_ptr<app::Workspace> workspace;
 
   Session(const DbOptions& options, const std::string& drawing) {
     host.OpenDrawing(drawing);
     ui.SetConfirmAnswer(options.yes);
-    const Secret password = options.Password();
-    workspace = std::make_unique<Workspace>(host, ui, options.database, password);
+    const app::Secret password = options.Password();
+    workspace = std::make_unique<app::Workspace>(host, ui, options.database, password);
     workspace->RequestProfile(options.Profile());
     WithPasswordHint(options, password, [&] { workspace->OpenOrThrow(); });
   }
 };
 
-}  // namespace kroki::app::cli
+}  // namespace kroki::cli

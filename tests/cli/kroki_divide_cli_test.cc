@@ -10,7 +10,7 @@
 #include "host/host_app.h"
 #include "test_support.h"
 
-namespace kroki::app {
+namespace kroki::cli {
 namespace {
 
 using testing::KrokiBinary;
@@ -95,4 +95,4 @@ TEST_F(KrokiDivideCli, UnknownBlocksAndMissingChoicesAreBadArguments) {
 }
 
 }  // namespace
-}  // namespace kroki::app
+}  // namespace kroki::cli

@@ -12,7 +12,7 @@
 #include "db/roles.h"
 #include "test_support.h"
 
-namespace kroki::app {
+namespace kroki::cli {
 namespace {
 
 using testing::KrokiBinary;
@@ -237,4 +237,4 @@ TEST(KrokiDbCli, EncryptedDatabaseNeedsItsPassword) {
 }
 
 }  // namespace
-}  // namespace kroki::app
+}  // namespace kroki::cli

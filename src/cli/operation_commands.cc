@@ -1,4 +1,4 @@
-#include "app/cli/operation_commands.h"
+#include "cli/operation_commands.h"
 
 #include <iostream>
 #include <memory>
@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/session.h"
+#include "cli/session.h"
 #include "db/project.h"
 #include "db/queries.h"
 #include "import/read_drawing.h"
 #include "sheets/division.h"
 #include "sheets/renumber.h"
 
-namespace kroki::app::cli {
+namespace kroki::cli {
 namespace {
 
 struct DrawingOptions {
@@ -54,26 +54,26 @@ struct DivideOptions {
 };
 
 // The wanted blocks that the block list does not hold, joined by ", ".
-std::string UnknownBlocks(const BlockChecklist& list, const std::vector<std::string>& wanted) {
+std::string UnknownBlocks(const app::BlockChecklist& list, const std::vector<std::string>& wanted) {
   std::string unknown;
   for (const std::string& block : wanted) {
     bool found = false;
-    for (const BlockItem& item : list.Items()) found = found || item.text == block;
+    for (const app::BlockItem& item : list.Items()) found = found || item.text == block;
     if (!found) unknown += (unknown.empty() ? "" : ", ") + block;
   }
   return unknown;
 }
 
 // An unknown block number is a bad argument (exit code 2).
-void RequireBlocks(const BlockChecklist& list, const std::vector<std::string>& wanted) {
+void RequireBlocks(const app::BlockChecklist& list, const std::vector<std::string>& wanted) {
   const std::string unknown = UnknownBlocks(list, wanted);
   if (!unknown.empty()) throw CLI::ValidationError("--blocks", "no such block in the drawing: " + unknown);
 }
 
 // Counts the error boxes shown, passing everything on.
-class CountingUi final : public UiPort {
+class CountingUi final : public app::UiPort {
  public:
-  explicit CountingUi(UiPort& inner) : inner_(inner) {}
+  explicit CountingUi(app::UiPort& inner) : inner_(inner) {}
   void Log(const std::string& line) override { inner_.Log(line); }
   void Information(const std::string& text) override { inner_.Information(text); }
   void Error(const std::string& text) override {
@@ -93,7 +93,7 @@ class CountingUi final : public UiPort {
   int Errors() const { return errors_; }
 
  private:
-  UiPort& inner_;
+  app::UiPort& inner_;
   int errors_ = 0;
 };
 
@@ -112,12 +112,12 @@ struct CountedSession {
   cadhost::CadHost host;
   CliUiPort cli_ui{std::cout, std::cerr};
   CountingUi ui{cli_ui};
-  std::unique_ptr<Workspace> workspace;
+  std::unique_ptr<app::Workspace> workspace;
 
   CountedSession(const DbOptions& options, const std::string& drawing) {
     host.OpenDrawing(drawing);
-    const Secret password = options.Password();
-    workspace = std::make_unique<Workspace>(host, ui, options.database, password);
+    const app::Secret password = options.Password();
+    workspace = std::make_unique<app::Workspace>(host, ui, options.database, password);
     workspace->RequestProfile(options.Profile());
     WithPasswordHint(options, password, [&] { workspace->OpenOrThrow(); });
   }
@@ -135,7 +135,7 @@ struct CountedSession {
 void RunDivide(const DivideOptions& options) {
   if (!options.all && options.blocks.empty()) throw CLI::ValidationError("divide", "give --blocks or --all");
   CountedSession session(options.drawing.db, options.drawing.drawing);
-  BlockChecklist& list = session.workspace->adalistbox();
+  app::BlockChecklist& list = session.workspace->adalistbox();
   if (options.all) {
     list.CheckAll(true);
   } else {
@@ -154,7 +154,7 @@ void RunRenumber(const DrawingOptions& options, const std::string& block) {
 }
 
 void RunSheets(const DbOptions& options) {
-  const Secret password = options.Password();
+  const app::Secret password = options.Password();
   std::unique_ptr<db::Database> database =
       WithPasswordHint(options, password, [&] { return db::OpenProject(options.database, password.Reveal()); });
   PrintSheets(*database);
@@ -194,4 +194,4 @@ void AddOperationCommands(CLI::App& program) {
   sheets->callback([sheets_options] { RunSheets(*sheets_options); });
 }
 
-}  // namespace kroki::app::cli
+}  // namespace kroki::cli
