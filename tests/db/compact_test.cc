@@ -83,6 +83,8 @@ struct PasswordCase {
   const char* password;
 };
 
+void PrintTo(const PasswordCase& c, std::ostream* out) { *out << c.name; }
+
 class CompactDataTest : public ::testing::TestWithParam<PasswordCase> {};
 
 TEST_P(CompactDataTest, KeepsTheDataAndFreesTheSpace) {
@@ -208,6 +210,8 @@ struct HolderCase {
   const char* name;
   std::vector<std::string> (*argv)(const std::string& path);
 };
+
+void PrintTo(const HolderCase& c, std::ostream* out) { *out << c.name; }
 
 class CompactHeldTest : public ::testing::TestWithParam<HolderCase> {};
 

@@ -45,6 +45,8 @@ struct RefusedCase {
   const char* message;  // a part of the error message
 };
 
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
+
 class OpenProjectRefusesTest : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(OpenProjectRefusesTest, WithAClearMessageAndUnchanged) {

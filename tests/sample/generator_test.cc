@@ -76,6 +76,9 @@ struct SizeCase {
   int parcels;
 };
 
+// CTest lists and failures name the case, not its bytes.
+void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.size; }
+
 class SampleSizeTest : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(SampleSizeTest, DrawsAboutTheRequestedParcels) {

@@ -47,6 +47,8 @@ struct LoadCase {
   int expected_sheets;
 };
 
+void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.label; }
+
 class MaxObjeTest : public DivisionTest, public ::testing::WithParamInterface<LoadCase> {};
 
 TEST_P(MaxObjeTest, NeighboursMergeOnlyStrictlyBelowMaxObje) {
@@ -71,6 +73,8 @@ struct ContactCase {
   const char* first;
   const char* second;
 };
+
+void PrintTo(const ContactCase& c, std::ostream* out) { *out << c.label; }
 
 class ContactTest : public DivisionTest, public ::testing::WithParamInterface<ContactCase> {};
 
@@ -302,6 +306,8 @@ struct SampleCase {
   int max_obje;
   int koor_digit;
 };
+
+void PrintTo(const SampleCase& c, std::ostream* out) { *out << c.label; }
 
 class SampleDivisionTest : public DivisionTest, public ::testing::WithParamInterface<SampleCase> {};
 

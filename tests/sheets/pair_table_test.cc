@@ -27,6 +27,8 @@ struct ScaleCase {
   double initial_ratio;  // overlapOran of the initial fill
 };
 
+void PrintTo(const ScaleCase& c, std::ostream* out) { *out << "k" << c.koor_digit; }
+
 class PairScaleTest : public DivisionTest, public ::testing::WithParamInterface<ScaleCase> {
  protected:
   struct Row {

@@ -99,7 +99,8 @@ TEST_P(NumberOutsideOutlines, LeavesItr1Unchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RenumberSheets, NumberOutsideOutlines,
-                         ::testing::Values(std::nullopt, std::optional<std::int64_t>(9)));
+                         ::testing::Values(std::nullopt, std::optional<std::int64_t>(9)),
+                         [](const auto& info) { return info.param ? "numbered_before" : "never_numbered"; });
 
 TEST_F(RenumberSheetsTest, BlockWithoutParcelsCountsNoGroups) {
   DrawBlock("101", 0, {"1"});
@@ -109,10 +110,13 @@ TEST_F(RenumberSheetsTest, BlockWithoutParcelsCountsNoGroups) {
 }
 
 struct FaultCase {
+  const char* label;
   std::vector<std::string> parcels;  // one outline over each, keyed in turn
   std::vector<std::string> keys;
   std::string named;  // a text the error box must name
 };
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.label; }
 
 class RenumberFaults : public RenumberSheetsTest, public ::testing::WithParamInterface<FaultCase> {};
 
@@ -137,10 +141,10 @@ TEST_P(RenumberFaults, ShowTheErrorBoxAndChangeNothing) {
   for (const std::string& parcel : c.parcels) EXPECT_EQ(Itr1("101/" + parcel), std::nullopt) << parcel;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RenumberSheets, RenumberFaults,
-    ::testing::Values(FaultCase{{"1", "2A"}, {"101_1", "101_2"}, "2A"},      // a parcel number not whole
-                      FaultCase{{"1", "2"}, {"101_1", "101_x"}, "101_x"}));  // a key without its sequence
+INSTANTIATE_TEST_SUITE_P(RenumberSheets, RenumberFaults,
+                         ::testing::Values(FaultCase{"parcel_number_not_whole", {"1", "2A"}, {"101_1", "101_2"}, "2A"},
+                                           FaultCase{"key_without_sequence", {"1", "2"}, {"101_1", "101_x"}, "101_x"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace kroki::sheets
