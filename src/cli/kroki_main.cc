@@ -10,6 +10,7 @@
 #include "cli/db_commands.h"
 #include "cli/drawing_commands.h"
 #include "cli/operation_commands.h"
+#include "cli/sketch_commands.h"
 
 int main(int argc, char** argv) {
   CLI::App program("kroki: cadastral measurement sketches", "kroki");
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   kroki::cli::AddDrawingCommands(program);
   kroki::cli::AddDbCommands(program);
   kroki::cli::AddOperationCommands(program);
+  kroki::cli::AddSketchCommands(program);
   try {
     program.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

@@ -23,6 +23,13 @@ inline constexpr const char* kKosegen = "Kosegen";
 inline constexpr const char* kBalastroCap = "BalastroCap";
 inline constexpr const char* kKrokiSablon = "Kroki_Sablon";
 inline constexpr const char* kKayitYeri = "Kayit_yeri";
+// The template's paper corners and the sketch centre, in template units.
+inline constexpr const char* kSablonSolAltX = "SABLONSOLALT_X";
+inline constexpr const char* kSablonSolAltY = "SABLONSOLALT_Y";
+inline constexpr const char* kSablonSagUstX = "SABLONSAGUST_X";
+inline constexpr const char* kSablonSagUstY = "SABLONSAGUST_Y";
+inline constexpr const char* kMerkezX = "MERKEZ_X";
+inline constexpr const char* kMerkezY = "MERKEZ_Y";
 inline constexpr const char* kKoorYaziBoy = "KoorYaziBoy";
 inline constexpr const char* kDoluluk = "Doluluk";
 inline constexpr const char* kKomsuluk = "Komsuluk";
