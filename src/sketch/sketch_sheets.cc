@@ -1,0 +1,86 @@
+#include "sketch/sketch_sheets.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "db/database.h"
+#include "db/names.h"
+
+namespace kroki::sketch {
+namespace {
+
+// The block part and the sequence of a giscode, as SQL over parselkume:
+// instr() is 0 for a key without "_", whose block part is the whole key
+// and whose sequence is 0.
+constexpr const char* kBlockPart =
+    "CASE WHEN instr(giscode, '_') > 0 THEN substr(giscode, 1, instr(giscode, '_') - 1) ELSE giscode END";
+constexpr const char* kSequence =
+    "CASE WHEN instr(giscode, '_') > 0 THEN CAST(substr(giscode, instr(giscode, '_') + 1) AS INTEGER) ELSE 0 END";
+
+// Characters no file name may hold here or on the systems the sketches
+// are copied to.
+constexpr std::string_view kRefused = "/\\:*?\"<>|";
+
+}  // namespace
+
+std::vector<SketchSheet> BlockSheets(db::Database& database, const std::string& block, SheetMatch match,
+                                     const std::optional<SheetRange>& range) {
+  std::string sql = std::string("SELECT giscode, ") + kBlockPart + " AS ADA, " + kSequence + " AS SIRA, adi FROM " +
+                    db::table::kParselKume + " WHERE ";
+  // substr rather than LIKE: a "_" or "%" in the block text is a character,
+  // not a wildcard.
+  sql += match == SheetMatch::kBlockPart ? std::string(kBlockPart) + " = ?1" : "substr(giscode, 1, length(?1)) = ?1";
+  if (range) sql += std::string(" AND ") + kSequence + " BETWEEN ?2 AND ?3";
+  sql += std::string(" ORDER BY ") + kSequence + ", Kimlik";
+  db::Statement statement = database.Prepare(sql);
+  statement.Bind(1, block);
+  if (range) {
+    statement.Bind(2, static_cast<std::int64_t>(range->first));
+    statement.Bind(3, static_cast<std::int64_t>(range->last));
+  }
+  std::vector<SketchSheet> sheets;
+  while (statement.Step()) {
+    sheets.push_back(
+        SketchSheet{statement.Text(0), statement.Text(1), static_cast<int>(statement.Int(2)), statement.Text(3)});
+  }
+  return sheets;
+}
+
+std::vector<DuplicateGiscode> FindDuplicateGiscodes(db::Database& database) {
+  const std::string table = db::table::kParselKume;
+  db::Statement counts =
+      database.Prepare("SELECT " + table + ".giscode, Count(" + table + ".Kimlik) AS CNT FROM " + table + " GROUP BY " +
+                       table + ".giscode HAVING (((Count(" + table + ".Kimlik))>1))");
+  std::vector<DuplicateGiscode> duplicates;
+  while (counts.Step()) duplicates.push_back({counts.Text(0), static_cast<int>(counts.Int(1)), {}});
+  db::Statement names = database.Prepare("SELECT adi FROM " + table + " WHERE giscode = ?1 ORDER BY Kimlik");
+  for (DuplicateGiscode& duplicate : duplicates) {
+    names.Reset();
+    names.Bind(1, duplicate.giscode);
+    while (names.Step()) duplicate.names.push_back(names.Text(0));
+  }
+  return duplicates;
+}
+
+std::vector<std::string> DuplicateWarningLines(const DuplicateGiscode& duplicate) {
+  std::vector<std::string> lines;
+  lines.push_back("**DİKKAT: " + duplicate.giscode + " Nolu Kümeden " + std::to_string(duplicate.count) + " ADET VAR");
+  for (const std::string& name : duplicate.names) {
+    lines.push_back("     ****Gis Bağlantı Anahtarı: " + duplicate.giscode + " ****  Adı:" + name);
+  }
+  return lines;
+}
+
+std::optional<std::string> SketchFileName(const std::string& output_folder, const std::string& giscode) {
+  if (giscode.empty() || giscode == "." || giscode.find("..") != std::string::npos) return std::nullopt;
+  for (const char c : giscode) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || kRefused.find(c) != std::string_view::npos) {
+      return std::nullopt;
+    }
+  }
+  return output_folder + giscode + ".ncz";
+}
+
+}  // namespace kroki::sketch
