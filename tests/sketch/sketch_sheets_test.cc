@@ -76,8 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
                  SheetRange{4, 10},
                  {"105_4", "105_4", "105_10"}},
         ListCase{"block_10_keeps_to_its_own", "10", SheetMatch::kBlockPart, std::nullopt, {"10_1", "10_2"}},
-        ListCase{
-            "block_10_by_prefix_takes_105_and_106_too", "10", SheetMatch::kPrefix, SheetRange{1, 1}, {"105_1", "10_1"}},
+        ListCase{"block_10_by_prefix_takes_105_and_106_too",
+                 "10",
+                 SheetMatch::kPrefix,
+                 SheetRange{1, 1},
+                 {"105_1", "10_1", "106_1"}},
         ListCase{"quote_in_block_is_a_value", "10' OR '1'='1", SheetMatch::kBlockPart, std::nullopt, {}},
         ListCase{"percent_is_no_wildcard", "%", SheetMatch::kPrefix, std::nullopt, {}}),
     [](const auto& info) { return std::string(info.param.label); });
