@@ -217,27 +217,41 @@ class Selector {
 
   // The tag of a text of a role layer: the name of the area of the
   // expected layer that holds its anchor (the last one found), or "-1",
-  // "-2", "-3" when the area holding it is of another layer.
+  // "-2", "-3" when only areas of other layers hold it. Sheet outlines and
+  // backup parcels carry parcel names and are drawn after the parcels, so
+  // an area of the expected layer wins over them whatever the scan order.
   void TagByHoldingArea(HostObject& d, const HostCoord& anchor, RoleKind kind) {
-    host::HostScan scan = app_.BeginScan(app_.ObjectExtent(app_.MakePointObject(anchor, "", "", 0)), block_.scan_layers,
-                                         HostEnumSet{host::kTypePolyline});
+    bool expected_found = false;
+    host::HostScan scan = app_.BeginScan(app_.ObjectExtent(app_.MakePointObject(anchor, "", "", 0)),
+                                         block_.scan_layers, HostEnumSet{host::kTypePolyline});
     while (scan.Next()) {
       const HostObject& area = scan.Current();
       if (!area.Polyline().ContainsPoint(anchor)) continue;
       if (!StartsWith(area.Name(), sheet_.block)) continue;
       const int layer = area.LayerIndex();
+      bool expected = false;
+      const char* other = "";
       switch (kind) {
         case RoleKind::kParcel:
-          d.SetTag(layer == layers_.parcel ? area.Name() : tag::kNotInParcel);
+          expected = layer == layers_.parcel;
+          other = tag::kNotInParcel;
           break;
         case RoleKind::kBlock:
-          d.SetTag(layer == layers_.block ? area.Name() : tag::kNotInBlock);
+          expected = layer == layers_.block;
+          other = tag::kNotInBlock;
           break;
         case RoleKind::kBuilding:
-          d.SetTag(layer == layers_.registered || layer == layers_.unregistered ? area.Name() : tag::kNotInBuilding);
+          expected = layer == layers_.registered || layer == layers_.unregistered;
+          other = tag::kNotInBuilding;
           break;
         case RoleKind::kNone:
-          break;
+          return;
+      }
+      if (expected) {
+        d.SetTag(area.Name());
+        expected_found = true;
+      } else if (!expected_found) {
+        d.SetTag(other);
       }
     }
   }
