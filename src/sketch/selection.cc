@@ -222,8 +222,8 @@ class Selector {
   // an area of the expected layer wins over them whatever the scan order.
   void TagByHoldingArea(HostObject& d, const HostCoord& anchor, RoleKind kind) {
     bool expected_found = false;
-    host::HostScan scan = app_.BeginScan(app_.ObjectExtent(app_.MakePointObject(anchor, "", "", 0)),
-                                         block_.scan_layers, HostEnumSet{host::kTypePolyline});
+    host::HostScan scan = app_.BeginScan(app_.ObjectExtent(app_.MakePointObject(anchor, "", "", 0)), block_.scan_layers,
+                                         HostEnumSet{host::kTypePolyline});
     while (scan.Next()) {
       const HostObject& area = scan.Current();
       if (!area.Polyline().ContainsPoint(anchor)) continue;

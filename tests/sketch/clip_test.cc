@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -9,7 +10,6 @@
 #include <sstream>
 #include <string>
 #include <utility>
-#include <algorithm>
 #include <vector>
 
 #include "geometry/polygon_toolkit.h"
@@ -45,7 +45,7 @@ class ClipTest : public testing::SketchTest {
 
 struct LineCase {
   const char* label;
-  HostCoord from, to;            // relative
+  HostCoord from, to;              // relative
   HostCoord piece_from, piece_to;  // relative: the piece
   // When the line gives two pieces, the other one; which of them Clipper
   // makes last is its own order.
@@ -58,8 +58,8 @@ class ClipLineTest : public ClipTest, public ::testing::WithParamInterface<LineC
 
 TEST_P(ClipLineTest, KeepsTheLinesDirectionAndReturnsTheLastPiece) {
   const LineCase& c = GetParam();
-  const std::optional<HostObject> piece = ClipLineToArea(
-      *ws_, Ring(kUShape), LineObject(At(c.from.X(), c.from.Y()), At(c.to.X(), c.to.Y())));
+  const std::optional<HostObject> piece =
+      ClipLineToArea(*ws_, Ring(kUShape), LineObject(At(c.from.X(), c.from.Y()), At(c.to.X(), c.to.Y())));
   ASSERT_TRUE(piece.has_value());
   EXPECT_EQ(piece->TypeCode(), host::kTypeLine);
   const auto is = [&](const HostCoord& from, const HostCoord& to) {
@@ -95,7 +95,8 @@ TEST_F(ClipTest, ALineOutsideGivesNothing) {
 }
 
 TEST_F(ClipTest, ClipAreaToAreaGivesThePartInsideWithThePolygonsAttributes) {
-  HostObject parcel = host_.MakePolylineObject("106/4", 1, Layer(kParcelLayer), 2, 0.0, Ring("-10 -10, -10 5, 5 5, 5 -10"));
+  HostObject parcel =
+      host_.MakePolylineObject("106/4", 1, Layer(kParcelLayer), 2, 0.0, Ring("-10 -10, -10 5, 5 5, 5 -10"));
   parcel.SetLineScale(0.3);
   const std::optional<HostObject> piece = ClipAreaToArea(*ws_, Ring(kUShape), parcel);
   ASSERT_TRUE(piece.has_value());
@@ -156,7 +157,8 @@ TEST_F(ClipTest, ANeighbouringBlockEnteringTwiceGivesTwoTaggedPiecesWithTheirOwn
 }
 
 TEST_F(ClipTest, PiecesOfNothingInsideAreEmpty) {
-  const HostObject far = host_.MakePolylineObject("107", 1, Layer(kBlockLayer), 0, 0.0, Ring("100 100, 100 110, 110 110"));
+  const HostObject far =
+      host_.MakePolylineObject("107", 1, Layer(kBlockLayer), 0, 0.0, Ring("100 100, 100 110, 110 110"));
   EXPECT_TRUE(ClipAreaPieces(*ws_, Ring(kUShape), far).empty());
   EXPECT_FALSE(ClipAreaToArea(*ws_, Ring(kUShape), far).has_value());
 }

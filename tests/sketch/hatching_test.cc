@@ -105,8 +105,8 @@ TEST_F(HatchBuildingTest, AdjoiningBuildingTicksTheSharedWallFromItsFarEnd) {
   ASSERT_EQ(shared.size(), 18u);  // nine of each building at the same feet
   std::vector<double> first_feet, second_feet;
   for (const HostObject& tick : shared) {
-    const double bearing = geometry::QuadrantBearing(tick.Point2().X() - tick.Point1().X(),
-                                                     tick.Point2().Y() - tick.Point1().Y());
+    const double bearing =
+        geometry::QuadrantBearing(tick.Point2().X() - tick.Point1().X(), tick.Point2().Y() - tick.Point1().Y());
     // The first leans 50 off its wall (bearing 0); the second, whose wall
     // runs at 200, leans 150 off it: 350.
     if (std::fabs(bearing - 50.0) < 1e-6) first_feet.push_back(tick.Point1().X() - kX);

@@ -49,16 +49,15 @@ constexpr SketchMode kKeep = SketchMode::kKeepCoordinates;
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, RelayerTest,
-    ::testing::Values(
-        RelayerCase{"neighbour_tag", kFit, true, false, "KOMSUADA", "", kNeighbourTextLayer},
-        // Neighbour labels carry their mark in the class.
-        RelayerCase{"neighbour_class_komsu", kFit, true, false, "", "komsu", kNeighbourTextLayer},
-        RelayerCase{"neighbour_class_komsuada", kKeep, true, false, "x", "KOMSUADA", kNeighbourTextLayer},
-        RelayerCase{"neighbour_switch_off", kFit, false, true, "komsu", "KOMSUADA", nullptr},
-        RelayerCase{"point_name", kFit, true, true, "nadi", "", kPointNameTextLayer},
-        RelayerCase{"traverse_fit", kFit, true, true, "poligon", "", kTraverseTextLayer},
-        RelayerCase{"traverse_keep", kKeep, true, true, "poligon", "", kPointNameTextLayer},
-        RelayerCase{"point_names_together_off", kFit, true, false, "nadi", "", nullptr}),
+    ::testing::Values(RelayerCase{"neighbour_tag", kFit, true, false, "KOMSUADA", "", kNeighbourTextLayer},
+                      // Neighbour labels carry their mark in the class.
+                      RelayerCase{"neighbour_class_komsu", kFit, true, false, "", "komsu", kNeighbourTextLayer},
+                      RelayerCase{"neighbour_class_komsuada", kKeep, true, false, "x", "KOMSUADA", kNeighbourTextLayer},
+                      RelayerCase{"neighbour_switch_off", kFit, false, true, "komsu", "KOMSUADA", nullptr},
+                      RelayerCase{"point_name", kFit, true, true, "nadi", "", kPointNameTextLayer},
+                      RelayerCase{"traverse_fit", kFit, true, true, "poligon", "", kTraverseTextLayer},
+                      RelayerCase{"traverse_keep", kKeep, true, true, "poligon", "", kPointNameTextLayer},
+                      RelayerCase{"point_names_together_off", kFit, true, false, "nadi", "", nullptr}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

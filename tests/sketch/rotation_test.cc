@@ -53,25 +53,24 @@ TEST_P(SketchRotationAngleTest, PicksTheTrialClosestToTheRatio) {
   EXPECT_NEAR(Grads(*angle), c.expected_grads, 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outlines, SketchRotationAngleTest,
-    ::testing::Values(
-        // 100 north-south by 150 east-west: +1 gives 1.481, but the
-        // quarter turn (+100) gives exactly 1.5 and stands higher than
-        // wide: 200, which lies in 101..200 and grows to 400.
-        AngleCase{"wide_rectangle_quarter_turn_wins", 100, 150, 0, 1.5, 400},
-        // Long side north-south, turned back by 50 grads: +50 makes it
-        // stand upright (H >= W): candidate 150 ends as 350; the tie with
-        // -50 (lying flat) keeps the earlier trial.
-        AngleCase{"candidate_150_ends_as_350", 150, 100, -50, 1.5, 350},
-        // Turned back by 30 grads and lying flat after +30: candidate 30
-        // stays as it is.
-        AngleCase{"flat_after_turn_keeps_trial", 100, 150, -30, 1.5, 30},
-        // Turned by +30: -30 lays it flat.
-        AngleCase{"negative_trial", 100, 150, 30, 1.5, -30},
-        // Upright after -20: candidate 80 stays (below 101).
-        AngleCase{"upright_candidate_below_101_stays", 150, 100, 20, 1.5, 80}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Outlines, SketchRotationAngleTest,
+                         ::testing::Values(
+                             // 100 north-south by 150 east-west: +1 gives 1.481, but the
+                             // quarter turn (+100) gives exactly 1.5 and stands higher than
+                             // wide: 200, which lies in 101..200 and grows to 400.
+                             AngleCase{"wide_rectangle_quarter_turn_wins", 100, 150, 0, 1.5, 400},
+                             // Long side north-south, turned back by 50 grads: +50 makes it
+                             // stand upright (H >= W): candidate 150 ends as 350; the tie with
+                             // -50 (lying flat) keeps the earlier trial.
+                             AngleCase{"candidate_150_ends_as_350", 150, 100, -50, 1.5, 350},
+                             // Turned back by 30 grads and lying flat after +30: candidate 30
+                             // stays as it is.
+                             AngleCase{"flat_after_turn_keeps_trial", 100, 150, -30, 1.5, 30},
+                             // Turned by +30: -30 lays it flat.
+                             AngleCase{"negative_trial", 100, 150, 30, 1.5, -30},
+                             // Upright after -20: candidate 80 stays (below 101).
+                             AngleCase{"upright_candidate_below_101_stays", 150, 100, 20, 1.5, 80}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(SketchRotationAngle, AnOutlineWithoutExtentGivesNothing) {
   const HostPolyline point({HostCoord(1, 1), HostCoord(1, 1), HostCoord(1, 1)}, true);
@@ -135,9 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Extents, FitScaleTest,
                                            ScaleCase{"diagonal_500_kosegen_400", 400, 300, 400, 800}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST(FitScale, AnExtentWithoutDiagonalThrows) {
-  EXPECT_THROW(FitScale(300, host::HostWorldType()), SketchError);
-}
+TEST(FitScale, AnExtentWithoutDiagonalThrows) { EXPECT_THROW(FitScale(300, host::HostWorldType()), SketchError); }
 
 }  // namespace
 }  // namespace kroki::sketch

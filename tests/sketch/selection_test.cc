@@ -75,8 +75,8 @@ class SelectionTest : public testing::SketchTest {
     std::vector<KoorRow> rows;
     db::Statement read = ws_->Database().Prepare("SELECT noktano, adano, ADI, y, x FROM koor ORDER BY rowid");
     while (read.Step()) {
-      rows.push_back({read.IsNull(0) ? std::nullopt : std::optional<long long>(read.Int(0)), read.Text(1),
-                      read.Text(2), read.Text(3), read.Text(4)});
+      rows.push_back({read.IsNull(0) ? std::nullopt : std::optional<long long>(read.Int(0)), read.Text(1), read.Text(2),
+                      read.Text(3), read.Text(4)});
     }
     return rows;
   }

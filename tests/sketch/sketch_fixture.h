@@ -78,9 +78,9 @@ class SketchTest : public ::testing::Test {
   void SetUp() override {
     host_.NewDocument();
     auto& layers = host_.Layers();
-    for (const char* name : {kBlockLayer, kParcelLayer, kBlockNoLayer, kParcelNoLayer, kOldParcelNoLayer, kOwnerLayer,
-                             kQualityLayer, kDetailLayer, kRegisteredLayer, kUnregisteredLayer, kPointLayer,
-                             kOuterLayer, kNeighbourLayer}) {
+    for (const char* name :
+         {kBlockLayer, kParcelLayer, kBlockNoLayer, kParcelNoLayer, kOldParcelNoLayer, kOwnerLayer, kQualityLayer,
+          kDetailLayer, kRegisteredLayer, kUnregisteredLayer, kPointLayer, kOuterLayer, kNeighbourLayer}) {
       layer_[name] = layers.AddLayer(name, 2);
     }
     db_path_ = dir_.File("proje.kdb");
