@@ -1,0 +1,27 @@
+// The rows of the koor table: the points of the sheet being built, read by
+// the coordinate lists and the frontage dimensions.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "db/database.h"
+#include "host/coord.h"
+
+namespace kroki::sketch {
+
+// Empties koor; the run does it at the start of every sheet.
+void ClearKoorRows(db::Database& database);
+
+// True when koor has a row whose ADI is name.
+bool HasKoorRow(db::Database& database, const std::string& name);
+
+// Inserts one row: adano the sheet's key, ADI the point name, y and x the
+// point's coordinates as text with two decimals, noktano when given.
+void InsertKoorRow(db::Database& database, const std::string& giscode, const std::string& name,
+                   const host::HostCoord& point, std::optional<long long> noktano = std::nullopt);
+
+// A coordinate as koor stores it: two decimals ("0.00").
+std::string KoorText(double value);
+
+}  // namespace kroki::sketch
