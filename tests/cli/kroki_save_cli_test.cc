@@ -139,5 +139,16 @@ TEST(KrokiSaveCli, DrawingSaveRemovesTemporariesOfEarlierVersions) {
   EXPECT_EQ(Listing(dir.Path()), (std::vector<std::string>{".cikti.ncz.tmp-notes.ncz", "ada.ncz", "cikti.ncz"}));
 }
 
+TEST(KrokiSaveCli, KilledDatabaseCreationLeavesNoHalfDatabase) {
+  TempDir dir;
+  const std::string database = dir.File("proje.db");
+  KrokiWithFileLimit("db new " + ShellQuote(database), false);
+  EXPECT_FALSE(fs::exists(database));
+
+  const auto created = RunKroki("db new " + ShellQuote(database));
+  EXPECT_EQ(created.exit_code, 0) << created.output;
+  EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"proje.db"});
+}
+
 }  // namespace
 }  // namespace kroki::cli

@@ -160,6 +160,18 @@ TEST(AtomicFile, RemovesTemporariesLeftByEndedSaves) {
   for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir.File(name))) << name;
 }
 
+// Replacing a file is a rename, so the name saved to gets a file of its
+// own; the file's other names keep the old content, whole.
+TEST(AtomicFile, HardLinkedNameGetsAFileOfItsOwn) {
+  TempDir dir;
+  WriteAll(dir.File("cizim.ncz"), "eski");
+  fs::create_hard_link(dir.File("cizim.ncz"), dir.File("yedek.ncz"));
+  WriteFileAtomically(dir.File("cizim.ncz"), "yeni");
+  EXPECT_EQ(ReadAll(dir.File("cizim.ncz")), "yeni");
+  EXPECT_EQ(ReadAll(dir.File("yedek.ncz")), "eski");
+  EXPECT_EQ(fs::hard_link_count(dir.File("cizim.ncz")), 1u);
+}
+
 TEST(AtomicFile, RefusesToReplaceWhatIsNotARegularFile) {
   TempDir dir;
   fs::create_directories(dir.Path() / "klasor.pdf" / "icinde");
