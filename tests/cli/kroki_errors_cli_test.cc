@@ -65,6 +65,10 @@ TEST(KrokiErrors, QtSaysNothingOnStandardError) {
 TEST(KrokiErrors, OutOfMemoryIsOneSentence) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#endif
 #endif
   TempDir dir;
   // A drawing far larger than 150 MB of address space can hold.
