@@ -13,7 +13,8 @@ namespace kroki::cadhost {
 inline constexpr const char* kDxfAppName = "KROKI";
 
 std::unique_ptr<Document> ReadDxf(const std::string& path);
-// Writes to exactly this path (the caller handles atomic replacement).
+// Writes the drawing through host::AtomicFile: on failure the file at
+// path stays as it was. Throws host::FileError naming path.
 void WriteDxf(const Document& document, const std::string& path);
 
 }  // namespace kroki::cadhost

@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -16,7 +15,7 @@
 #include "cadhost/dxf_codepage.h"
 #include "cadhost/dxf_text.h"
 #include "cadhost/dxf_xdata.h"
-#include "host/errors.h"
+#include "host/atomic_file.h"
 
 namespace kroki::cadhost {
 namespace {
@@ -430,12 +429,10 @@ void WriteDxf(const Document& document, const std::string& path) {
   exporter.WriteObjects();
   const std::string header = Header(document, exporter.NextHandle());
 
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw host::FileError(path + ": cannot create the file");
-  out.write(header.data(), static_cast<std::streamsize>(header.size()));
-  out.write(body.data(), static_cast<std::streamsize>(body.size()));
-  out.close();
-  if (!out) throw host::FileError(path + ": cannot write the file");
+  host::AtomicFile file(path);
+  file.Write(header);
+  file.Write(body);
+  file.Commit();
 }
 
 }  // namespace kroki::cadhost

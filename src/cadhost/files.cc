@@ -1,12 +1,8 @@
 #include "cadhost/files.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include "cadhost/dxf.h"
@@ -37,14 +33,23 @@ std::unique_ptr<Document> ReadDrawing(const std::string& path) {
 
 namespace {
 
-// Flushes a written file to the disk, so that the rename that follows
-// never exposes a file whose contents are not there yet.
-void SyncFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) throw FileError(path + ": cannot reopen the written file to flush it");
-  const int result = ::fsync(fd);
-  ::close(fd);
-  if (result != 0) throw FileError(path + ": cannot flush the written file to the disk");
+// Earlier versions saved a drawing through a temporary named
+// ".NAME.tmpDIGITS.EXT" beside it, which a killed save left behind for
+// good; the next save of the drawing removes them.
+void RemoveOldTemporaries(const std::string& path) {
+  const std::filesystem::path target(path);
+  const std::string prefix = "." + target.filename().string() + ".tmp";
+  const std::string ext = target.extension().string();
+  std::error_code error;
+  const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= prefix.size() + ext.size() || !name.starts_with(prefix) || !name.ends_with(ext)) continue;
+    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - ext.size());
+    if (!std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); })) continue;
+    std::error_code ignored;
+    if (it->is_regular_file(ignored)) std::filesystem::remove(it->path(), ignored);
+  }
 }
 
 }  // namespace
@@ -54,28 +59,12 @@ void WriteDrawing(const Document& document, const std::string& path) {
   if (ext != ".ncz" && ext != ".dxf") {
     throw FileError(path + ": cannot write a drawing as \"" + ext + "\" (expected .ncz or .dxf)");
   }
-  const std::filesystem::path target(path);
-  std::random_device seed;
-  const std::string temp =
-      (target.parent_path() / ("." + target.filename().string() + ".tmp" + std::to_string(seed() % 1000000))).string() +
-      ext;
-  try {
-    if (ext == ".ncz") {
-      WriteNcz(document, temp);
-    } else {
-      WriteDxf(document, temp);
-    }
-    SyncFile(temp);
-    std::filesystem::rename(temp, target);
-  } catch (const std::filesystem::filesystem_error& e) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    throw FileError(path + ": cannot write the drawing (" + e.code().message() + ")");
-  } catch (...) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    throw;
+  if (ext == ".ncz") {
+    WriteNcz(document, path);
+  } else {
+    WriteDxf(document, path);
   }
+  RemoveOldTemporaries(path);
 }
 
 }  // namespace kroki::cadhost

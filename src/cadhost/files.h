@@ -16,8 +16,9 @@ std::string FileExtension(const std::string& path);
 // nothing partial is returned.
 std::unique_ptr<Document> ReadDrawing(const std::string& path);
 
-// Writes a .ncz or .dxf drawing atomically: into a temporary file beside
-// the target, then renamed over it. On failure the target stays as it was.
+// Writes a .ncz or .dxf drawing through host::AtomicFile (a temporary file
+// beside the target, renamed over it; links followed, mode kept). On
+// failure the target stays as it was. Throws host::FileError naming path.
 void WriteDrawing(const Document& document, const std::string& path);
 
 }  // namespace kroki::cadhost

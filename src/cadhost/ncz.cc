@@ -2,13 +2,14 @@
 
 #include <sqlite3.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host/atomic_file.h"
 #include "host/errors.h"
 
 namespace kroki::cadhost {
@@ -49,19 +50,29 @@ struct StatementFinalizer {
 using Db = std::unique_ptr<sqlite3, DbCloser>;
 using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
+// The engine's text for its last error. A write the disk refused is
+// "disk I/O error" to SQLite (or "database or disk is full"); the user is
+// told that the disk is full, as Database::ErrorText of the project
+// database does.
+std::string EngineError(sqlite3* db) {
+  const std::string message = sqlite3_errmsg(db);
+  const int code = sqlite3_extended_errcode(db) & 0xff;
+  const int system = sqlite3_system_errno(db);
+  const bool full = code == SQLITE_FULL || message == sqlite3_errstr(SQLITE_FULL);
+  const bool io = code == SQLITE_IOERR || message == sqlite3_errstr(SQLITE_IOERR);
+  if ((full || io) && (system == ENOSPC || system == EFBIG)) return host::SystemErrorText(system);
+  if (full) return host::SystemErrorText(ENOSPC);
+  return message;
+}
+
 [[noreturn]] void Fail(const std::string& path, const std::string& what, sqlite3* db) {
   std::string message = path + ": " + what;
-  if (db) message += std::string(" (") + sqlite3_errmsg(db) + ")";
+  if (db) message += " (" + EngineError(db) + ")";
   throw FileError(message);
 }
 
 void Exec(sqlite3* db, const std::string& path, const char* sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-    std::string text = error ? error : "unknown error";
-    sqlite3_free(error);
-    throw FileError(path + ": " + text);
-  }
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw FileError(path + ": " + EngineError(db));
 }
 
 Statement Prepare(sqlite3* db, const std::string& path, const char* sql) {
@@ -199,16 +210,15 @@ bool LooksLikeSqlite(const std::string& path) {
   return in.gcount() == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0;
 }
 
-}  // namespace
-
-void WriteNcz(const Document& document, const std::string& path) {
-  std::remove(path.c_str());
+// Writes the drawing into file, a new empty file; errors name path, the
+// file the user saves to.
+void WriteNczFile(const Document& document, const std::string& file, const std::string& path) {
   sqlite3* raw = nullptr;
-  const int opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const int opened = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   Db db(raw);
   if (opened != SQLITE_OK) Fail(path, "cannot create the drawing file", db.get());
-  // The file is written whole into a temporary name and renamed by the
-  // caller, so no journal is needed.
+  // The file is written whole into a temporary name and renamed when it
+  // is complete, so no journal is needed.
   Exec(db.get(), path, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA page_size=8192;");
   Exec(db.get(), path, ("PRAGMA application_id=" + std::to_string(kApplicationId) + ";").c_str());
   Exec(db.get(), path, ("PRAGMA user_version=" + std::to_string(kNczVersion) + ";").c_str());
@@ -288,6 +298,14 @@ void WriteNcz(const Document& document, const std::string& path) {
   put_meta("current_layer", document.CurrentLayer());
   put_meta("layer_slots", document.LayerSlots());
   Exec(db.get(), path, "COMMIT");
+}
+
+}  // namespace
+
+void WriteNcz(const Document& document, const std::string& path) {
+  host::AtomicFile file(path);
+  WriteNczFile(document, file.TempPath(), path);
+  file.Commit();
 }
 
 std::unique_ptr<Document> ReadNcz(const std::string& path) {

@@ -13,7 +13,8 @@ namespace kroki::cadhost {
 inline constexpr int kNczVersion = 1;
 
 std::unique_ptr<Document> ReadNcz(const std::string& path);
-// Writes to exactly this path (the caller handles atomic replacement).
+// Writes the drawing through host::AtomicFile: on failure the file at
+// path stays as it was. Throws host::FileError naming path.
 void WriteNcz(const Document& document, const std::string& path);
 
 }  // namespace kroki::cadhost

@@ -4,6 +4,7 @@
 // stderr).
 #include <exception>
 #include <iostream>
+#include <new>
 
 #include <CLI/CLI.hpp>
 
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     std::cerr << "kroki: " << e.what() << "\n";
     return 2;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "kroki: out of memory: the work is too large for the memory of this machine\n";
+    return 1;
   } catch (const std::exception& e) {
     std::cerr << "kroki: " << e.what() << "\n";
     return 1;

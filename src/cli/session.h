@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -56,17 +59,31 @@ inline void AddAnswerOptions(CLI::App* command, DbOptions& options) {
   yes->excludes(no);
 }
 
-// Runs open; when no password was given for an existing file that cannot
-// be read, adds how to give one (an encrypted file reads as no database),
-// unless the message speaks of the password already.
+// True when path is a file that does not begin as a plain SQLite database
+// does. An encrypted project database is such a file: without its password
+// it cannot be read at all.
+inline bool MayBeEncrypted(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
+  std::ifstream file(path, std::ios::binary);
+  char header[16] = {};
+  file.read(header, sizeof header);
+  // An empty or short file is an empty database to SQLite, never an
+  // encrypted one.
+  return file.gcount() == sizeof header && std::memcmp(header, "SQLite format 3", sizeof header) != 0;
+}
+
+// Runs open; when it fails and no password was given for a file that may be
+// encrypted, adds how to give one. Other failures (a full disk, a missing
+// table, a lock) have nothing to do with a password and pass unchanged.
 template <typename Open>
 auto WithPasswordHint(const DbOptions& options, const app::Secret& password, Open&& open) {
   try {
     return open();
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (const std::exception& e) {
-    std::error_code error;
-    const bool names_password = std::string(e.what()).find("password") != std::string::npos;
-    if (!password.Empty() || names_password || !std::filesystem::is_regular_file(options.database, error)) throw;
+    if (!password.Empty() || !MayBeEncrypted(options.database)) throw;
     throw std::runtime_error(std::string(e.what()) + "; if it is encrypted, give its password (" +
                              app::kPasswordVariable + ", " + app::kPasswordKey +
                              " in the configuration file, or --password-file)");

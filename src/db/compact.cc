@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +14,8 @@
 #include <utility>
 
 #include "db/database.h"
+#include "host/atomic_file.h"
+#include "host/errors.h"
 
 namespace kroki::db {
 namespace {
@@ -95,19 +96,10 @@ bool RemoveIfPresent(const std::string& path, int& error) {
 // Removes the temporary copy and the rollback journal SQLite may have left
 // beside it, ignoring errors: used on the way out of a failure.
 void DiscardTemp(const std::string& temp) noexcept {
+  if (temp.empty()) return;
   std::error_code ignored;
   fs::remove(temp, ignored);
   fs::remove(temp + "-journal", ignored);
-}
-
-// Makes the rename of a file in this folder durable.
-void SyncFolder(const std::string& path) {
-  fs::path folder = fs::path(path).parent_path();
-  if (folder.empty()) folder = ".";
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;  // the rename is done; only its durability is at stake
-  ::fsync(fd);
-  ::close(fd);
 }
 
 std::int64_t PragmaValue(Database& database, const std::string& pragma) {
@@ -124,13 +116,8 @@ std::int64_t PragmaValue(Database& database, const std::string& pragma) {
 void ExportCompacted(const std::string& path, const std::string& temp, const std::string& password) {
   Database source(path, password);
   // An attached database inherits the open flags of the connection, which
-  // does not create files; an empty file is an empty database to SQLite.
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    const int error = errno;
-    throw DbError(temp + ": cannot create the temporary file of the compaction: " + OsError(error));
-  }
-  ::close(fd);
+  // does not create files; temp is the empty file of the save, an empty
+  // database to SQLite.
   // The copy inserts table by table; references between tables are checked
   // by the program, not here.
   source.Exec("PRAGMA foreign_keys=OFF");
@@ -180,26 +167,29 @@ void Compact(const std::string& path, const std::string& password) {
   }
   if (!exclusive) throw DbError("Error opening " + path + " for exclusive use.");
 
+  // The compacted copy replaces the original in one rename: a reader sees
+  // either the old or the compacted file, never a half-written one.
+  std::string copy;
   try {
-    ExportCompacted(path, temp, password);
-    // The copy must open with the same password before it replaces the
-    // original; this also catches an export that came out unencrypted.
-    { Database check(temp, password, OpenMode::kReadOnly); }
-
-    struct stat original {};
-    if (::stat(path.c_str(), &original) == 0) ::chmod(temp.c_str(), original.st_mode & 07777);
-    // rename replaces the original in one step: a reader sees either the
-    // old or the compacted file, never a half-written one.
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-      const int rename_error = errno;
-      throw DbError(path + ": cannot replace the project database with its compacted copy: " + OsError(rename_error));
+    host::AtomicFile compacted(path);
+    copy = compacted.TempPath();
+    try {
+      ExportCompacted(path, copy, password);
+      // The copy must open with the same password before it replaces the
+      // original; this also catches an export that came out unencrypted.
+      { Database check(copy, password, OpenMode::kReadOnly); }
+    } catch (const DbError& e) {
+      throw DbError(compacted.NamingTarget(e.what()));
     }
+    compacted.Commit();
+  } catch (const host::FileError& e) {
+    DiscardTemp(copy);
+    throw DbError(e.what());
   } catch (...) {
-    DiscardTemp(temp);
+    DiscardTemp(copy);
     throw;
   }
-  DiscardTemp(temp);  // only the journal can be left here
-  SyncFolder(path);
+  DiscardTemp(copy);  // only the journal can be left here
 }
 
 }  // namespace kroki::db

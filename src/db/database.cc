@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <utility>
+
+#include "host/atomic_file.h"
 
 namespace kroki::db {
 
@@ -50,7 +53,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
 Statement::~Statement() { sqlite3_finalize(statement_); }
 
 void Statement::Fail(const std::string& what) const {
-  throw DbError(what + ": " + database_->ErrorText() + " [" + sql_ + "]");
+  throw DbError(database_->Path() + ": " + what + ": " + database_->ErrorText() + " [" + sql_ + "]");
 }
 
 Statement& Statement::Bind(int position, const Value& value) {
@@ -197,14 +200,25 @@ Database::Database(const std::string& path, const std::string& password, OpenMod
 
 Database::~Database() { sqlite3_close(db_); }
 
-std::string Database::ErrorText() const { return db_ ? sqlite3_errmsg(db_) : "no connection"; }
+std::string Database::ErrorText() const {
+  if (!db_) return "no connection";
+  // A write the disk refused is "disk I/O error" to SQLite (or "database
+  // or disk is full"); the user is told that the disk is full. A failure
+  // inside a nested statement (sqlcipher_export) comes back as SQLITE_ERROR
+  // with the text of the write error, so the text is looked at too.
+  const std::string message = sqlite3_errmsg(db_);
+  const int code = sqlite3_extended_errcode(db_) & 0xff;
+  const int system = sqlite3_system_errno(db_);
+  const bool full = code == SQLITE_FULL || message == sqlite3_errstr(SQLITE_FULL);
+  const bool io = code == SQLITE_IOERR || message == sqlite3_errstr(SQLITE_IOERR);
+  if ((full || io) && (system == ENOSPC || system == EFBIG)) return host::SystemErrorText(system);
+  if (full) return host::SystemErrorText(ENOSPC);
+  return message;
+}
 
 void Database::Exec(const std::string& sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-    std::string text = error ? error : ErrorText();
-    sqlite3_free(error);
-    throw DbError(path_ + ": " + text + " [" + sql + "]");
+  if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+    throw DbError(path_ + ": " + ErrorText() + " [" + sql + "]");
   }
 }
 

@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "db/names.h"
+#include "host/atomic_file.h"
+#include "host/errors.h"
 
 namespace kroki::db {
 
@@ -216,11 +218,28 @@ void CreateProjectDatabase(const std::string& path, const std::string& password)
   std::error_code error;
   if (std::filesystem::exists(path, error))
     throw DbError(path + ": the file exists already; a new project database is not written over it");
+  // Made whole under a temporary name and renamed, so that a failed or
+  // killed creation leaves no half database under the user's name.
+  std::string temp;
+  // SQLite's rollback journal of the temporary, when a failure left it.
+  const auto discard_journal = [&] {
+    if (!temp.empty()) std::filesystem::remove(temp + "-journal", error);
+  };
   try {
-    Database database(path, password, OpenMode::kCreate);
-    CreateSchema(database);
+    host::AtomicFile file(path);
+    temp = file.TempPath();
+    try {
+      Database database(temp, password, OpenMode::kCreate);
+      CreateSchema(database);
+    } catch (const DbError& e) {
+      throw DbError(file.NamingTarget(e.what()));
+    }
+    file.Commit();
+  } catch (const host::FileError& e) {
+    discard_journal();
+    throw DbError(e.what());
   } catch (...) {
-    std::filesystem::remove(path, error);
+    discard_journal();
     throw;
   }
 }

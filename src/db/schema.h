@@ -48,7 +48,8 @@ void SetSchemaVersion(Database& database, int version);
 // Inserts the default profile; returns its ID.
 std::int64_t InsertDefaultProfile(Database& database);
 
-// Creates a new project database file (refusing to overwrite one).
+// Creates a new project database file (refusing to overwrite one) through
+// host::AtomicFile: on failure no file is left under path.
 void CreateProjectDatabase(const std::string& path, const std::string& password);
 
 }  // namespace kroki::db

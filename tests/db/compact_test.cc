@@ -157,6 +157,22 @@ TEST(Compact, FailureLeavesTheOriginalAndNoTemp) {
   EXPECT_FALSE(fs::exists(CompactTempPath(path)));
 }
 
+TEST(Compact, FollowsALinkAndKeepsTheMode) {
+  kroki::testing::TempDir dir;
+  fs::create_directories(dir.Path() / "arsiv");
+  const std::string real = dir.File("arsiv/proje.kdb");
+  MakeDatabase(real, "");
+  fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+  const std::string before = Content(real, "");
+  const std::string link = dir.File("proje.kdb");
+  fs::create_symlink("arsiv/proje.kdb", link);
+  Compact(link, "");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(Content(real, ""), before);
+  EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path() / "arsiv"), fs::directory_iterator()), 1);
+}
+
 TEST(Compact, MissingFileFailsAtOnce) {
   kroki::testing::TempDir dir;
   const auto start = std::chrono::steady_clock::now();

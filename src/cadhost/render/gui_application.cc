@@ -3,13 +3,28 @@
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QMessageLogContext>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include "host/errors.h"
 #include "host/text_metrics.h"
 
 namespace kroki::cadhost::render {
+namespace {
+
+QtMessageHandler qt_default_handler = nullptr;
+
+// Qt's own diagnostics (QPainter::begin, QStandardPaths about
+// XDG_RUNTIME_DIR, font warnings) are not the program's errors: a failure
+// that matters reaches the caller as an exception with its own message.
+// Only a fatal message, after which Qt ends the process, is passed on.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtFatalMsg && qt_default_handler != nullptr) qt_default_handler(type, context, message);
+}
+
+}  // namespace
 
 void EnsureGuiApplication() {
   QCoreApplication* existing = QCoreApplication::instance();
@@ -20,6 +35,9 @@ void EnsureGuiApplication() {
     return;
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Before the application exists, so that what it says while starting is
+  // quiet too.
+  if (qt_default_handler == nullptr) qt_default_handler = qInstallMessageHandler(QuietQtMessages);
   // QGuiApplication keeps references to argc and argv for its whole life,
   // so they live in statics. The application is never deleted: destroying
   // it among the static destructors at exit would tear down the font

@@ -10,8 +10,11 @@ namespace kroki::cadhost::render {
 // a program without one (the CLI, the tests) needs it. When there is no
 // application object yet, one is made on the calling thread and kept until
 // the process ends; with QT_QPA_PLATFORM unset it uses the "offscreen"
-// platform, so that no display is needed. A program with its own
-// QGuiApplication (the Qt window) keeps it. Throws host::HostError when
+// platform, so that no display is needed, and Qt's own warnings are
+// dropped (a program without a window of its own reports failures by the
+// exceptions of its calls; only a fatal message of Qt is passed on). A
+// program with its own QGuiApplication (the Qt window) keeps it and its
+// message handling. Throws host::HostError when
 // the program made a plain QCoreApplication, which cannot paint text.
 void EnsureGuiApplication();
 

@@ -1,5 +1,7 @@
 #include "cadhost/render/render.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFileInfo>
 #include <QImage>
 #include <QMarginsF>
@@ -17,9 +19,11 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <string_view>
 
 #include "cadhost/render/gui_application.h"
 #include "cadhost/render/painter.h"
+#include "host/atomic_file.h"
 #include "host/errors.h"
 
 namespace kroki::cadhost::render {
@@ -70,8 +74,11 @@ host::HostWorldType WindowOf(const Document& document, const RenderOptions& opti
   return window;
 }
 
-void RenderPng(const Document& document, const std::string& path, const host::HostWorldType& window,
-               const RenderOptions& options) {
+// The renderers paint into memory; the bytes are saved by RenderDrawing,
+// whose writes are checked (Qt's file devices do not report a full disk to
+// the painter).
+QByteArray RenderPng(const Document& document, const std::string& path, const host::HostWorldType& window,
+                     const RenderOptions& options) {
   double ratio = window.Height() / window.Width();
   int width = options.png_pixels;
   int height = options.png_pixels;
@@ -92,15 +99,22 @@ void RenderPng(const Document& document, const std::string& path, const host::Ho
     QPainter painter(&image);
     PaintDocument(document, painter, frame);
   }
-  if (!image.save(QString::fromStdString(path), "PNG")) throw host::FileError("cannot write " + path);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) throw host::FileError("cannot render " + path + ": the image cannot be encoded");
+  return bytes;
 }
 
-void RenderSvg(const Document& document, const std::string& path, const host::HostWorldType& window,
-               const RenderOptions& options) {
+QByteArray RenderSvg(const Document& document, const std::string& path, const host::HostWorldType& window,
+                     const RenderOptions& options) {
   double width_mm = options.page_width_mm;
   double height_mm = width_mm * window.Height() / window.Width();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
   QSvgGenerator generator;
-  generator.setFileName(QString::fromStdString(path));
+  generator.setOutputDevice(&buffer);
   generator.setResolution(kSvgResolution);
   generator.setSize(QSize(std::max(1, static_cast<int>(std::lround(width_mm / 25.4 * kSvgResolution))),
                           std::max(1, static_cast<int>(std::lround(height_mm / 25.4 * kSvgResolution)))));
@@ -109,32 +123,41 @@ void RenderSvg(const Document& document, const std::string& path, const host::Ho
   generator.setDescription(QStringLiteral("Drawing rendered by kroki"));
   PageFrame frame(window, width_mm * kSvgUnitsPerMm, height_mm * kSvgUnitsPerMm, kSvgUnitsPerMm);
   QPainter painter;
-  if (!painter.begin(&generator)) throw host::FileError("cannot write " + path);
+  if (!painter.begin(&generator)) throw host::FileError("cannot render " + path + ": the painter cannot start");
   PaintDocument(document, painter, frame);
-  if (!painter.end()) throw host::FileError("cannot write " + path);
+  if (!painter.end()) throw host::FileError("cannot render " + path + ": the painter cannot finish");
+  return bytes;
 }
 
-void RenderPdf(const Document& document, const std::string& path, const host::HostWorldType& window,
-               const RenderOptions& options) {
+QByteArray RenderPdf(const Document& document, const std::string& path, const host::HostWorldType& window,
+                     const RenderOptions& options) {
   double width_mm = options.page_width_mm;
   double height_mm = width_mm * window.Height() / window.Width();
-  QPdfWriter writer(QString::fromStdString(path));
-  writer.setResolution(kPdfResolution);
-  writer.setCreator(QStringLiteral("kroki"));
-  writer.setTitle(QFileInfo(QString::fromStdString(path)).completeBaseName());
-  QPageSize page_size(QSizeF(width_mm, height_mm), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-  QPageLayout layout(page_size, QPageLayout::Portrait, QMarginsF(0.0, 0.0, 0.0, 0.0), QPageLayout::Millimeter);
-  if (!writer.setPageLayout(layout)) throw host::FileError("cannot render " + path + ": the page size is not usable");
-  QPainter painter;
-  if (!painter.begin(&writer)) throw host::FileError("cannot write " + path);
-  // The page size is kept in whole points, so the device may differ from
-  // the size asked for by a fraction of a millimetre; the frame takes the
-  // device as it is.
-  double device_width = writer.width();
-  double device_height = writer.height();
-  PageFrame frame(window, device_width, device_height, device_width / width_mm);
-  PaintDocument(document, painter, frame);
-  if (!painter.end()) throw host::FileError("cannot write " + path);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  // Painter and writer are done with the buffer before its bytes are
+  // returned.
+  {
+    QPdfWriter writer(&buffer);
+    writer.setResolution(kPdfResolution);
+    writer.setCreator(QStringLiteral("kroki"));
+    writer.setTitle(QFileInfo(QString::fromStdString(path)).completeBaseName());
+    QPageSize page_size(QSizeF(width_mm, height_mm), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    QPageLayout layout(page_size, QPageLayout::Portrait, QMarginsF(0.0, 0.0, 0.0, 0.0), QPageLayout::Millimeter);
+    if (!writer.setPageLayout(layout)) throw host::FileError("cannot render " + path + ": the page size is not usable");
+    QPainter painter;
+    if (!painter.begin(&writer)) throw host::FileError("cannot render " + path + ": the painter cannot start");
+    // The page size is kept in whole points, so the device may differ from
+    // the size asked for by a fraction of a millimetre; the frame takes the
+    // device as it is.
+    double device_width = writer.width();
+    double device_height = writer.height();
+    PageFrame frame(window, device_width, device_height, device_width / width_mm);
+    PaintDocument(document, painter, frame);
+    if (!painter.end()) throw host::FileError("cannot render " + path + ": the painter cannot finish");
+  }
+  return bytes;
 }
 
 }  // namespace
@@ -147,17 +170,19 @@ void RenderDrawing(const Document& document, const std::string& path, const Rend
   host::HostWorldType window = WindowOf(document, options);
   EnsureGuiApplication();
   try {
+    QByteArray bytes;
     switch (format) {
       case Format::kPng:
-        RenderPng(document, path, window, options);
+        bytes = RenderPng(document, path, window, options);
         break;
       case Format::kSvg:
-        RenderSvg(document, path, window, options);
+        bytes = RenderSvg(document, path, window, options);
         break;
       case Format::kPdf:
-        RenderPdf(document, path, window, options);
+        bytes = RenderPdf(document, path, window, options);
         break;
     }
+    host::WriteFileAtomically(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   } catch (const host::FileError&) {
     throw;
   } catch (const host::HostError& error) {

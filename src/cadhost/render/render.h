@@ -27,10 +27,12 @@ struct RenderOptions {
 
 // Renders the document into path; the format follows the extension (.png,
 // .svg or .pdf, in any case): PNG on a white background, SVG and PDF as
-// vectors with the texts as text (the PDF embeds the font). Throws
-// host::FileError naming the file for an unknown extension, bad options or
-// a file that cannot be written. Needs a QGuiApplication for text and
-// makes one when there is none (see EnsureGuiApplication).
+// vectors with the texts as text (the PDF embeds the font). The image is
+// made in memory and saved through host::AtomicFile, so a render that fails
+// leaves the file at path as it was. Throws host::FileError naming the file
+// for an unknown extension, bad options or a file that cannot be written.
+// Needs a QGuiApplication for text and makes one when there is none (see
+// EnsureGuiApplication).
 void RenderDrawing(const Document& document, const std::string& path, const RenderOptions& options = {});
 
 }  // namespace kroki::cadhost::render

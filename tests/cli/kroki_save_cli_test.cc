@@ -1,0 +1,154 @@
+// Saving files as the user meets it with the kroki program: a full disk, a
+// save killed half-way, links and permissions.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace kroki::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::KrokiBinary;
+using testing::RunKroki;
+using testing::ShellQuote;
+using testing::TempDir;
+
+// The file size limit (KiB) that stands for a full disk: every output of a
+// one-block drawing is larger.
+constexpr int kFullDiskKib = 8;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+std::vector<std::string> Listing(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A drawing of one block, the input of the saves.
+std::string MakeDrawing(const TempDir& dir) {
+  const std::string path = dir.File("ada.ncz");
+  const auto made = RunKroki("sample --blocks 1 --seed 3 " + ShellQuote(path));
+  EXPECT_EQ(made.exit_code, 0) << made.output;
+  return path;
+}
+
+// Runs kroki under bash with a limit on the size of the files it writes.
+// With ignore_signal, a write over the limit fails as on a full disk;
+// without it, the kernel kills the program in the middle of its write.
+testing::CommandResult KrokiWithFileLimit(const std::string& arguments, bool ignore_signal) {
+  const std::string script = std::string(ignore_signal ? "trap '' XFSZ; " : "") + "ulimit -c 0; ulimit -f " +
+                             std::to_string(kFullDiskKib) + "; exec " + ShellQuote(KrokiBinary()) + " " + arguments;
+  return testing::Run("bash -c " + ShellQuote(script));
+}
+
+struct OutputCase {
+  std::string name;
+  std::string extension;
+  friend void PrintTo(const OutputCase& c, std::ostream* out) { *out << c.name; }
+};
+
+std::string CaseName(const ::testing::TestParamInfo<OutputCase>& info) { return info.param.name; }
+
+const OutputCase kOutputs[] = {
+    {"Pdf", ".pdf"}, {"Png", ".png"}, {"Svg", ".svg"}, {"NativeDrawing", ".ncz"}, {"Dxf", ".dxf"},
+};
+
+class KrokiSave : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(KrokiSave, FullDiskKeepsTheOldFileAndSaysSo) {
+  TempDir dir;
+  const std::string input = MakeDrawing(dir);
+  const std::string output = dir.File("cikti" + GetParam().extension);
+  ASSERT_EQ(RunKroki("convert " + ShellQuote(input) + " " + ShellQuote(output)).exit_code, 0);
+  const std::string good = ReadAll(output);
+
+  const auto full = KrokiWithFileLimit("convert " + ShellQuote(input) + " " + ShellQuote(output), true);
+  EXPECT_EQ(full.exit_code, 1) << full.output;
+  EXPECT_FALSE(Contains(full.output, "Wrote")) << full.output;
+  // One line, naming the user's file and what happened.
+  EXPECT_EQ(std::count(full.output.begin(), full.output.end(), '\n'), 1) << full.output;
+  EXPECT_EQ(full.output.rfind("kroki: " + output + ":", 0), 0u) << full.output;
+  EXPECT_TRUE(Contains(full.output, "No space left on device")) << full.output;
+  EXPECT_FALSE(Contains(full.output, "kroki-tmp")) << full.output;
+  EXPECT_FALSE(Contains(full.output, "disk I/O error")) << full.output;
+
+  EXPECT_EQ(ReadAll(output), good);
+  EXPECT_EQ(Listing(dir.Path()), (std::vector<std::string>{"ada.ncz", "cikti" + GetParam().extension}));
+}
+
+TEST_P(KrokiSave, NextSaveRemovesTheTemporaryOfAKilledSave) {
+  TempDir dir;
+  const std::string input = MakeDrawing(dir);
+  const std::string output = dir.File("cikti" + GetParam().extension);
+  KrokiWithFileLimit("convert " + ShellQuote(input) + " " + ShellQuote(output), false);
+  // The killed save left its temporary; the file itself was never made.
+  EXPECT_FALSE(fs::exists(output));
+  ASSERT_EQ(Listing(dir.Path()).size(), 2u);
+
+  const auto saved = RunKroki("convert " + ShellQuote(input) + " " + ShellQuote(output));
+  EXPECT_EQ(saved.exit_code, 0) << saved.output;
+  EXPECT_EQ(Listing(dir.Path()), (std::vector<std::string>{"ada.ncz", "cikti" + GetParam().extension}));
+}
+
+TEST_P(KrokiSave, FollowsALinkAndKeepsThePermissions) {
+  TempDir dir;
+  const std::string input = MakeDrawing(dir);
+  fs::create_directories(dir.Path() / "arsiv");
+  const std::string real = dir.File("arsiv/gercek" + GetParam().extension);
+  std::ofstream(real) << "eski";
+  ::chmod(real.c_str(), 0600);
+  const std::string link = dir.File("kisayol" + GetParam().extension);
+  fs::create_symlink("arsiv/gercek" + GetParam().extension, link);
+
+  const auto saved = RunKroki("convert " + ShellQuote(input) + " " + ShellQuote(link));
+  ASSERT_EQ(saved.exit_code, 0) << saved.output;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_GT(fs::file_size(real), 1000u);
+  EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Listing(dir.Path() / "arsiv"), std::vector<std::string>{"gercek" + GetParam().extension});
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, KrokiSave, ::testing::ValuesIn(kOutputs), CaseName);
+
+TEST(KrokiSaveCli, DrawingSaveRemovesTemporariesOfEarlierVersions) {
+  TempDir dir;
+  const std::string input = MakeDrawing(dir);
+  // Earlier versions named them ".NAME.tmpDIGITS.EXT".
+  std::ofstream(dir.File(".cikti.ncz.tmp482913.ncz")) << "";
+  std::ofstream(dir.File(".cikti.ncz.tmp-notes.ncz")) << "";
+  const auto saved = RunKroki("convert " + ShellQuote(input) + " " + ShellQuote(dir.File("cikti.ncz")));
+  EXPECT_EQ(saved.exit_code, 0) << saved.output;
+  EXPECT_EQ(Listing(dir.Path()), (std::vector<std::string>{".cikti.ncz.tmp-notes.ncz", "ada.ncz", "cikti.ncz"}));
+}
+
+TEST(KrokiSaveCli, KilledDatabaseCreationLeavesNoHalfDatabase) {
+  TempDir dir;
+  const std::string database = dir.File("proje.db");
+  KrokiWithFileLimit("db new " + ShellQuote(database), false);
+  EXPECT_FALSE(fs::exists(database));
+
+  const auto created = RunKroki("db new " + ShellQuote(database));
+  EXPECT_EQ(created.exit_code, 0) << created.output;
+  EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"proje.db"});
+}
+
+}  // namespace
+}  // namespace kroki::cli
