@@ -100,6 +100,11 @@ class Document {
   void SetCurrentLayer(int layer);
   // Bumped by every change; lets views and callers see that it changed.
   std::uint64_t Revision() const { return revision_; }
+  // What the reader of the file could not take in: one line per object or
+  // layer left out, naming the file, the place in it and why (empty after
+  // a clean read). Front ends show them; the rest of the drawing is read.
+  const std::vector<std::string>& ReadProblems() const { return read_problems_; }
+  void AddReadProblem(std::string problem) { read_problems_.push_back(std::move(problem)); }
 
  private:
   class SpatialIndex;
@@ -123,6 +128,7 @@ class Document {
   std::string path_;
   int current_layer_ = 0;
   std::uint64_t revision_ = 0;
+  std::vector<std::string> read_problems_;
   mutable std::unique_ptr<SpatialIndex> index_;  // built on first query
 };
 

@@ -10,6 +10,7 @@
 #include "cli/db_commands.h"
 #include "cli/drawing_commands.h"
 #include "cli/operation_commands.h"
+#include "cli/reported_failure.h"
 
 int main(int argc, char** argv) {
   CLI::App program("kroki: cadastral measurement sketches", "kroki");
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     std::cerr << "kroki: " << e.what() << "\n";
     return 2;
+  } catch (const kroki::cli::ReportedFailure&) {
+    return 1;
   } catch (const std::exception& e) {
     std::cerr << "kroki: " << e.what() << "\n";
     return 1;
