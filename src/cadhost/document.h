@@ -26,6 +26,10 @@ struct Layer {
   friend bool operator==(const Layer&, const Layer&) = default;
 };
 
+// Layer indices stay below this (a slot costs memory whether or not its
+// layer still exists); readers refuse files that need more.
+inline constexpr int kMaxLayerSlots = 1 << 20;
+
 // The property document of a new layer of the given colour.
 std::string DefaultLayerPropertiesXml(int colour);
 
@@ -52,10 +56,12 @@ class Document {
   // Removes a layer and all its objects; layer 0 cannot be removed.
   void DeleteLayer(int index);
   // For file readers: puts a layer at a given index (slots in between stay
-  // empty). Throws when the index or the name is already taken.
+  // empty). Throws when the index is taken or not below kMaxLayerSlots, or
+  // the name is taken.
   void PutLayer(int index, Layer layer);
   // For file readers: keeps layer indices below slots unused after an open
-  // (indices of layers deleted before a save are not given again).
+  // (indices of layers deleted before a save are not given again). Throws
+  // beyond kMaxLayerSlots.
   void ReserveLayerSlots(int slots);
   // Indices of the existing layers, ascending.
   std::vector<int> LayerIndices() const;

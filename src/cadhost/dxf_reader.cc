@@ -300,7 +300,7 @@ void DxfImporter::AddLayer(const DL_LayerData& data) {
   if (index < 0) {
     const std::string* wanted = xdata.Find(dxf_key::kLayerIndex);
     const std::optional<int> slot = wanted ? ParseInt(*wanted) : std::nullopt;
-    if (slot && *slot > 0 && *slot < 1000000 && !document_.LayerExists(*slot)) {
+    if (slot && *slot > 0 && *slot < kMaxLayerSlots && !document_.LayerExists(*slot)) {
       index = *slot;
       document_.PutLayer(index, layer);
     } else {
