@@ -9,6 +9,7 @@ packages=(
   libcli11-dev libsqlcipher-dev libpolyclipping-dev
   qt6-base-dev qt6-svg-dev libgl-dev
   python3-ezdxf python3-shapely gdal-bin poppler-utils
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

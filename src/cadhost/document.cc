@@ -92,6 +92,7 @@ int Document::AddLayer(const std::string& name, int colour) {
   layer.name = name;
   layer.colour = colour;
   layer.properties_xml = DefaultLayerPropertiesXml(colour);
+  if (LayerSlots() >= kMaxLayerSlots) throw HostError("no room for layer \"" + name + "\": the drawing has too many");
   layers_.emplace_back(std::move(layer));
   ++revision_;
   return LayerSlots() - 1;
@@ -107,7 +108,7 @@ void Document::DeleteLayer(int index) {
 }
 
 void Document::PutLayer(int index, Layer layer) {
-  if (index < 0) throw HostError("bad layer index " + std::to_string(index));
+  if (index < 0 || index >= kMaxLayerSlots) throw HostError("bad layer index " + std::to_string(index));
   if (index < LayerSlots() && layers_[static_cast<std::size_t>(index)]) {
     if (index == 0) {
       // Layer 0 is always there; a file may restate its attributes.
@@ -125,6 +126,7 @@ void Document::PutLayer(int index, Layer layer) {
 }
 
 void Document::ReserveLayerSlots(int slots) {
+  if (slots > kMaxLayerSlots) throw HostError(std::to_string(slots) + " layer slots are more than a drawing holds");
   if (slots > LayerSlots()) layers_.resize(static_cast<std::size_t>(slots));
 }
 

@@ -26,6 +26,10 @@ struct Layer {
   friend bool operator==(const Layer&, const Layer&) = default;
 };
 
+// Layer indices stay below this (a slot costs memory whether or not its
+// layer still exists); readers refuse files that need more.
+inline constexpr int kMaxLayerSlots = 1 << 20;
+
 // The property document of a new layer of the given colour.
 std::string DefaultLayerPropertiesXml(int colour);
 
@@ -52,10 +56,12 @@ class Document {
   // Removes a layer and all its objects; layer 0 cannot be removed.
   void DeleteLayer(int index);
   // For file readers: puts a layer at a given index (slots in between stay
-  // empty). Throws when the index or the name is already taken.
+  // empty). Throws when the index is taken or not below kMaxLayerSlots, or
+  // the name is taken.
   void PutLayer(int index, Layer layer);
   // For file readers: keeps layer indices below slots unused after an open
-  // (indices of layers deleted before a save are not given again).
+  // (indices of layers deleted before a save are not given again). Throws
+  // beyond kMaxLayerSlots.
   void ReserveLayerSlots(int slots);
   // Indices of the existing layers, ascending.
   std::vector<int> LayerIndices() const;
@@ -100,6 +106,11 @@ class Document {
   void SetCurrentLayer(int layer);
   // Bumped by every change; lets views and callers see that it changed.
   std::uint64_t Revision() const { return revision_; }
+  // What the reader of the file could not take in: one line per object or
+  // layer left out, naming the file, the place in it and why (empty after
+  // a clean read). Front ends show them; the rest of the drawing is read.
+  const std::vector<std::string>& ReadProblems() const { return read_problems_; }
+  void AddReadProblem(std::string problem) { read_problems_.push_back(std::move(problem)); }
 
  private:
   class SpatialIndex;
@@ -123,6 +134,7 @@ class Document {
   std::string path_;
   int current_layer_ = 0;
   std::uint64_t revision_ = 0;
+  std::vector<std::string> read_problems_;
   mutable std::unique_ptr<SpatialIndex> index_;  // built on first query
 };
 

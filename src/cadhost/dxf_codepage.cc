@@ -297,6 +297,26 @@ char32_t NextCodePoint(std::string_view text, std::size_t& i) {
   return static_cast<unsigned char>(text[start]);
 }
 
+// The text with every byte that does not start a valid UTF-8 sequence
+// replaced by U+FFFD. Overlong forms, surrogates and code points past
+// U+10FFFF are not valid either.
+std::string ReplaceInvalidUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t start = i;
+    const std::optional<char32_t> cp = host::NextUtf8(text, i);
+    const std::size_t shortest = !cp ? 0 : *cp < 0x80 ? 1 : *cp < 0x800 ? 2 : *cp < 0x10000 ? 3 : 4;
+    if (cp && i - start == shortest && !(*cp >= 0xD800 && *cp < 0xE000) && *cp <= 0x10FFFF) {
+      out.append(text.substr(start, i - start));
+    } else {
+      AppendUtf8(out, 0xFFFD);
+      i = start + 1;
+    }
+  }
+  return out;
+}
+
 void AppendEscape(std::string& out, unsigned unit) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   out += "\\U+";
@@ -365,7 +385,7 @@ std::string DxfCodePageName(DxfCodePage page) {
 
 std::string DecodeDxfString(std::string_view bytes, DxfCodePage page) {
   if (IsPlainAscii(bytes)) return std::string(bytes);
-  if (page == DxfCodePage::kUtf8) return DecodeEscapes(bytes);
+  if (page == DxfCodePage::kUtf8) return DecodeEscapes(ReplaceInvalidUtf8(bytes));
   const std::array<char16_t, 128>* upper = UpperHalf(page);
   std::string utf8;
   utf8.reserve(bytes.size() + bytes.size() / 2);

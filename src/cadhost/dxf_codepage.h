@@ -39,8 +39,8 @@ DxfCodePage DxfCodePageFromName(std::string_view name);
 std::string DxfCodePageName(DxfCodePage page);
 
 // Bytes of a DXF string in the given code page to UTF-8, with \U+XXXX
-// escapes decoded (surrogate pairs joined). Invalid UTF-8 in a kUtf8 string
-// is passed through unchanged.
+// escapes decoded (surrogate pairs joined). In a kUtf8 string every byte
+// that does not begin a valid sequence becomes U+FFFD.
 std::string DecodeDxfString(std::string_view bytes, DxfCodePage page);
 
 // UTF-8 to bytes of the code page; characters the code page lacks are

@@ -1,16 +1,24 @@
 // DXF import through dxflib. The file is read into memory and checked
-// (binary signature, line lengths, group codes, EOF marker) before dxflib
-// sees it, so that a bad file gives a FileError naming the file and the
-// line instead of a crash or a half-read drawing; the checked groups are
-// then handed to dxflib one by one.
+// (binary signature, line lengths, group codes, count fields, EOF marker)
+// before dxflib sees it, so that a bad file gives a FileError naming the
+// file and the line instead of a crash, a runaway allocation or a
+// half-read drawing; dxflib then reads the checked bytes from memory.
+// Entities with values that are not finite numbers are skipped and listed
+// in the document's read problems.
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <istream>
+#include <limits>
 #include <map>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -38,6 +46,8 @@ constexpr std::size_t kMaxLineLength = 1022;
 constexpr double kArcTolerance = 0.001;
 constexpr double kMaxArcStep = 5.0 * kPi / 180.0;
 constexpr int kMaxArcSegments = 4096;
+// Vertices reserved ahead for a polyline at most.
+constexpr int kMaxVertexReserve = 1 << 16;
 
 std::string UpperAscii(std::string text) {
   for (char& c : text) {
@@ -113,13 +123,29 @@ std::vector<HostCoord> ExpandBulges(const std::vector<DxfVertex>& vertices, bool
   return out;
 }
 
-// Receives dxflib's callbacks and builds the layers and objects.
+// What the pre-check learnt about a file that dxflib may read.
+struct DxfScan {
+  // Bytes up to the end of the EOF group: all that dxflib is given.
+  std::size_t end = 0;
+  // The line of every group 0 or 9, in order: dxflib starts an entity, a
+  // table entry or a header variable at each of them.
+  std::vector<std::size_t> record_lines;
+  // Per record (its position in record_lines): why its values cannot be
+  // trusted (a coordinate that is not a finite number), with the line.
+  std::unordered_map<std::size_t, std::string> bad_records;
+};
+
+// Receives dxflib's callbacks and builds the layers and objects. An entity
+// that cannot be made (a value that is not a finite number, a layer or
+// object the document refuses) is skipped and listed in the document's
+// read problems with the file and line; the rest of the file is read.
 class DxfImporter : public DL_CreationAdapter {
  public:
   using DL_CreationAdapter::addMTextChunk;
   using DL_CreationAdapter::setVariableString;
 
-  explicit DxfImporter(Document& document) : document_(document) {}
+  DxfImporter(Document& document, const std::string& path, const DxfScan& scan)
+      : document_(document), path_(path), scan_(scan) {}
 
   void setVariableString(const std::string& key, const std::string& value, int) override {
     if (key == "$ACADVER") {
@@ -153,27 +179,14 @@ class DxfImporter : public DL_CreationAdapter {
   // Called by dxflib after every entity, table entry and variable: XDATA
   // and MTEXT chunks belong to the one just handled.
   void endSection() override {
+    ++records_handled_;
     xdata_.clear();
     in_our_xdata_ = false;
     mtext_chunks_.clear();
   }
 
-  // Counts lines: dxflib reports every group here before handling it.
-  void processCodeValuePair(unsigned int code, const std::string&) override {
-    line_ += 2;
-    if (code == 0) {
-      finished_line_ = entity_line_;
-      entity_line_ = line_ - 1;
-    }
-  }
-
-  // Throws the first error met while dxflib read the file, as a FileError
-  // naming the file and the line where the entity or table entry began.
-  // Callbacks never throw themselves: an exception through dxflib's
-  // in() would leave its file open.
-  void ThrowFirstError(const std::string& path) const {
-    if (!error_.empty()) throw FileError(path + ", line " + std::to_string(error_line_) + ": " + error_);
-  }
+  // dxflib reads from a stream here and reports no groups.
+  void processCodeValuePair(unsigned int, const std::string&) override {}
 
  private:
   // True for entities we skip: block definitions and paper space.
@@ -196,27 +209,47 @@ class DxfImporter : public DL_CreationAdapter {
   void FinishPolyline();
   // Adds an object to the document; returns its drawing index (0 after an
   // error, which is recorded).
-  int Store(const HostObject& object) {
+  int Store(const HostObject& object) { return Store(object, LineOf(CurrentRecord())); }
+  int Store(const HostObject& object, std::size_t line) {
     try {
       return document_.Add(object);
     } catch (const std::exception& e) {
-      RecordError(e);
+      RecordError(e, line);
       return 0;
     }
   }
 
-  void RecordError(const std::exception& e) {
-    if (!error_.empty()) return;
-    error_ = e.what();
-    error_line_ = finished_line_;
+  // The record whose callbacks run now: dxflib hands an entity over when
+  // the group 0 after it arrives, before it calls endSection() for it.
+  std::size_t CurrentRecord() const { return records_handled_ == 0 ? 0 : records_handled_ - 1; }
+  std::size_t LineOf(std::size_t record) const {
+    return record < scan_.record_lines.size() ? scan_.record_lines[record] : 0;
+  }
+  // Why the current record's values cannot be used, or null.
+  const std::string* BadValues() const {
+    const auto it = scan_.bad_records.find(CurrentRecord());
+    return it == scan_.bad_records.end() ? nullptr : &it->second;
+  }
+  // Lists an entity that is not read: "FILE, line N: KIND not read: why".
+  void Skip(const std::string& kind, const std::string& located_reason) {
+    document_.AddReadProblem(path_ + ", " + located_reason + "; the " + kind + " was not read");
+  }
+  // True (and listed) when the current record holds a bad value.
+  bool SkipBad(const std::string& kind) {
+    const std::string* bad = BadValues();
+    if (bad == nullptr) return false;
+    Skip(kind, *bad);
+    return true;
+  }
+  void RecordError(const std::exception& e) { RecordError(e, LineOf(CurrentRecord())); }
+  void RecordError(const std::exception& e, std::size_t line) {
+    document_.AddReadProblem(path_ + ", line " + std::to_string(line) + ": " + e.what());
   }
 
   Document& document_;
-  std::size_t line_ = 0;
-  std::size_t entity_line_ = 1;    // where the entity being read began
-  std::size_t finished_line_ = 1;  // where the entity being handled began
-  std::string error_;
-  std::size_t error_line_ = 0;
+  const std::string& path_;
+  const DxfScan& scan_;
+  std::size_t records_handled_ = 0;                    // calls of endSection() so far
   std::unordered_map<std::string, int> layers_;        // name in the file -> layer index
   std::unordered_map<std::string, int> layers_upper_;  // the same, names upper-cased
   std::map<std::string, int> groups_;                  // ring group -> drawing index
@@ -234,6 +267,8 @@ class DxfImporter : public DL_CreationAdapter {
   bool polyline_closed_ = false;
   double polyline_elevation_ = 0.0;
   bool polyline_mirrored_ = false;
+  std::size_t polyline_line_ = 0;  // where the polyline began
+  std::string polyline_bad_;       // why one of its vertices cannot be used
   int polyline_layer_ = 0;
   int polyline_colour_ = 0;
   DxfXData polyline_xdata_;
@@ -265,7 +300,7 @@ void DxfImporter::AddLayer(const DL_LayerData& data) {
   if (index < 0) {
     const std::string* wanted = xdata.Find(dxf_key::kLayerIndex);
     const std::optional<int> slot = wanted ? ParseInt(*wanted) : std::nullopt;
-    if (slot && *slot > 0 && *slot < 1000000 && !document_.LayerExists(*slot)) {
+    if (slot && *slot > 0 && *slot < kMaxLayerSlots && !document_.LayerExists(*slot)) {
       index = *slot;
       document_.PutLayer(index, layer);
     } else {
@@ -332,14 +367,14 @@ HostObject DxfImporter::NewObject(int type, const DxfXData& xdata) {
 }
 
 void DxfImporter::addPoint(const DL_PointData& data) {
-  if (Skipped()) return;
+  if (Skipped() || SkipBad("point")) return;
   HostObject object = NewObject(host::kTypePoint, TakeXData());
   object.SetPoint1(HostCoord(data.y, data.x, data.z));
   Store(object);
 }
 
 void DxfImporter::addLine(const DL_LineData& data) {
-  if (Skipped()) return;
+  if (Skipped() || SkipBad("line")) return;
   HostObject object = NewObject(host::kTypeLine, TakeXData());
   object.SetPoint1(HostCoord(data.y1, data.x1, data.z1));
   object.SetPoint2(HostCoord(data.y2, data.x2, data.z2));
@@ -347,7 +382,7 @@ void DxfImporter::addLine(const DL_LineData& data) {
 }
 
 void DxfImporter::addArc(const DL_ArcData& data) {
-  if (Skipped()) return;
+  if (Skipped() || SkipBad("arc")) return;
   HostObject object = NewObject(host::kTypePolyline, TakeXData());
   double start = data.angle1 * kPi / 180.0;
   double end = data.angle2 * kPi / 180.0;
@@ -370,7 +405,7 @@ void DxfImporter::addArc(const DL_ArcData& data) {
 }
 
 void DxfImporter::addCircle(const DL_CircleData& data) {
-  if (Skipped()) return;
+  if (Skipped() || SkipBad("circle")) return;
   HostObject object = NewObject(host::kTypeCircle, TakeXData());
   object.SetPoint1(HostCoord(data.cy, Mirrored() ? -data.cx : data.cx, data.cz));
   object.SetRadius(data.radius);
@@ -389,11 +424,16 @@ void DxfImporter::addPolyline(const DL_PolylineData& data) {
   polyline_xdata_ = TakeXData();
   polyline_layer_ = LayerIndexOf(getAttributes().getLayer());
   polyline_colour_ = getAttributes().getColor();
-  vertices_.reserve(static_cast<std::size_t>(data.number));
+  polyline_line_ = LineOf(CurrentRecord());
+  polyline_bad_ = BadValues() ? *BadValues() : std::string();
+  // The count is checked for LWPOLYLINE only; dxflib passes a stale one
+  // for old-style polylines. Reserving is only a hint.
+  vertices_.reserve(static_cast<std::size_t>(std::min(data.number, static_cast<unsigned>(kMaxVertexReserve))));
 }
 
 void DxfImporter::addVertex(const DL_VertexData& data) {
   if (!polyline_open_ || polyline_skipped_) return;
+  if (const std::string* bad = BadValues(); bad && polyline_bad_.empty()) polyline_bad_ = *bad;
   const double x = polyline_mirrored_ ? -data.x : data.x;
   vertices_.push_back(
       {x, data.y, data.z != 0.0 ? data.z : polyline_elevation_, polyline_mirrored_ ? -data.bulge : data.bulge});
@@ -415,6 +455,17 @@ void DxfImporter::FinishPolyline() {
   const std::string* group = polyline_xdata_.Find(dxf_key::kGroup);
   const std::string* role = polyline_xdata_.Find(dxf_key::kRing);
   const bool hole = role != nullptr && *role == kRingHole;
+  if (!polyline_bad_.empty()) {
+    // A ring of an area that cannot be read takes the whole area with it.
+    if (group != nullptr) {
+      if (auto it = groups_.find(*group); it != groups_.end() && it->second != 0 && document_.Exists(it->second)) {
+        document_.Delete(it->second);
+      }
+      groups_[*group] = 0;
+    }
+    Skip(group != nullptr ? "area" : "polyline", polyline_bad_);
+    return;
+  }
   if (group != nullptr) {
     if (auto it = groups_.find(*group); it != groups_.end()) {
       if (it->second == 0 || !document_.Exists(it->second)) return;
@@ -425,7 +476,7 @@ void DxfImporter::FinishPolyline() {
       try {
         document_.Replace(it->second, area);
       } catch (const std::exception& e) {
-        RecordError(e);
+        RecordError(e, polyline_line_);
       }
       return;
     }
@@ -443,12 +494,12 @@ void DxfImporter::FinishPolyline() {
     rings.MutableOuterRings().push_back(std::move(ring));
   }
   object.SetComplexPolygon(std::move(rings));
-  const int index = Store(object);
+  const int index = Store(object, polyline_line_);
   if (group != nullptr) groups_[*group] = index;
 }
 
 void DxfImporter::addInsert(const DL_InsertData& data) {
-  if (Skipped()) return;
+  if (Skipped() || SkipBad("block reference")) return;
   const DxfXData xdata = TakeXData();
   HostObject object = NewObject(host::kTypeSymbol, xdata);
   object.SetPoint1(HostCoord(data.ipy, Mirrored() ? -data.ipx : data.ipx, data.ipz));
@@ -466,7 +517,7 @@ void DxfImporter::addInsert(const DL_InsertData& data) {
 }
 
 void DxfImporter::addText(const DL_TextData& data) {
-  if (Skipped()) return;
+  if (Skipped() || SkipBad("text")) return;
   const DxfXData xdata = TakeXData();
   HostObject object = NewObject(host::kTypeText, xdata);
   const DxfTextAlignment alignment{data.hJustification, data.vJustification};
@@ -487,7 +538,7 @@ void DxfImporter::addText(const DL_TextData& data) {
 }
 
 void DxfImporter::addMText(const DL_MTextData& data) {
-  if (Skipped()) return;
+  if (Skipped() || SkipBad("text")) return;
   const DxfXData xdata = TakeXData();
   HostObject object = NewObject(host::kTypeText, xdata);
   object.SetPoint1(HostCoord(data.ipy, Mirrored() ? -data.ipx : data.ipx, data.ipz));
@@ -526,11 +577,60 @@ std::string Excerpt(std::string_view text) {
   return text.size() > 40 ? out + "..." : out;
 }
 
-// Checks that dxflib can read the file: not binary, lines of at most
-// kMaxLineLength bytes, pairs of lines whose first is a group code, an EOF
-// group. Throws FileError naming the file and line otherwise. Returns the
-// number of group-0 records, an upper bound of the entities to come.
-std::size_t Prescan(const std::string& path, const std::string& data) {
+// The largest count dxflib may be given: it multiplies counts by up to 4
+// in int arithmetic.
+constexpr long kMaxDxfCount = std::numeric_limits<int>::max() / 4;
+
+// A count field of an entity that dxflib sizes a buffer from or loops
+// over: the entity type and the group code.
+bool IsCountField(std::string_view entity, int code) {
+  if (entity == "LWPOLYLINE") return code == 90;
+  if (entity == "SPLINE") return code == 72 || code == 73 || code == 74;
+  if (entity == "LEADER") return code == 76;
+  if (entity == "HATCH") return code == 91 || code == 93 || code == 95 || code == 96 || code == 97;
+  return false;
+}
+
+// Group codes whose values dxflib reads as floating-point numbers.
+bool IsRealCode(int code) {
+  return (code >= 10 && code <= 59) || (code >= 110 && code <= 149) || (code >= 210 && code <= 239) ||
+         (code >= 460 && code <= 469) || (code >= 1010 && code <= 1059);
+}
+
+// Why a value of a real group is not a finite number, or "" when it is.
+// dxflib reads such values as 0 or as the largest double; it also accepts
+// a decimal comma.
+std::string RealValueFault(std::string_view text) {
+  std::string value(text);
+  std::replace(value.begin(), value.end(), ',', '.');
+  std::string_view trimmed(value);
+  while (!trimmed.empty() && (trimmed.front() == ' ' || trimmed.front() == '\t')) trimmed.remove_prefix(1);
+  while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t')) trimmed.remove_suffix(1);
+  if (!trimmed.empty() && trimmed.front() == '+') trimmed.remove_prefix(1);
+  double number = 0.0;
+  const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), number);
+  if (trimmed.empty() || end != trimmed.data() + trimmed.size() ||
+      (error != std::errc() && error != std::errc::result_out_of_range)) {
+    return "is not a number";
+  }
+  if (error == std::errc::result_out_of_range) {
+    // Too small is read as 0, which is what it means; too large is not.
+    const double magnitude = std::strtod(std::string(trimmed).c_str(), nullptr);
+    if (std::fabs(magnitude) >= 1.0) return "is too large for a number";
+    return "";
+  }
+  if (!std::isfinite(number)) return "is not a finite number";
+  return "";
+}
+
+// Checks that dxflib can read the file safely: not binary, no NUL bytes,
+// lines of at most kMaxLineLength bytes, pairs of lines whose first is a
+// group code, an EOF group, and every count field within what the rest of
+// its entity holds (dxflib allocates what a count says, and overflows int
+// for large ones). Throws FileError naming the file and line otherwise.
+// Values that are not finite numbers mark their record as bad: the
+// importer skips and lists it.
+DxfScan Prescan(const std::string& path, const std::string& data) {
   if (data.compare(0, kBinarySignature.size(), kBinarySignature) == 0) {
     throw FileError(path + ": binary DXF files cannot be read; save the drawing as ASCII DXF");
   }
@@ -543,16 +643,52 @@ std::size_t Prescan(const std::string& path, const std::string& data) {
     text = std::string_view(data).substr(pos, end - pos);
     pos = end + 1;
     ++line;
-    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    // dxflib drops every carriage return at the end of a line.
+    while (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     if (text.size() > kMaxLineLength) {
       throw FileError(Where(path, line) + "line too long (" + std::to_string(text.size()) +
                       " bytes; DXF lines may have at most " + std::to_string(kMaxLineLength) + ")");
     }
+    // dxflib reads lines as C strings: a NUL byte would end the value
+    // early or, at the start, keep the previous line's value.
+    if (text.find('\0') != std::string_view::npos) throw FileError(Where(path, line) + "NUL byte in the line");
     return true;
   };
+
+  // Count fields of the current record whose bound is known only at its
+  // end: their value, line and the groups of the record before them.
+  struct PendingCount {
+    int code;
+    long value;
+    std::size_t line;
+    std::size_t groups_before;
+  };
+  std::vector<PendingCount> pending;
+  std::string entity;  // type of the current record
+  std::size_t groups_in_record = 0;
+  // LWPOLYLINE: dxflib stores a bulge (42) at the vertex last started by a
+  // 10 after a positive count (90); before that it writes before its
+  // buffer.
+  bool lw_vertex_started = false;
+  long lw_count = 0;
+  const auto close_record = [&] {
+    for (const PendingCount& count : pending) {
+      const std::size_t following = groups_in_record - count.groups_before;
+      if (count.value > static_cast<long>(following)) {
+        throw FileError(Where(path, count.line) + entity + " count (group " + std::to_string(count.code) + ") of " +
+                        std::to_string(count.value) + " exceeds the " + std::to_string(following) +
+                        " groups that follow in the entity");
+      }
+    }
+    pending.clear();
+    groups_in_record = 0;
+    lw_vertex_started = false;
+    lw_count = 0;
+  };
+
+  DxfScan scan;
   std::string_view code_text;
   std::string_view value_text;
-  std::size_t records = 0;
   while (next_line(code_text)) {
     const std::size_t code_line = line;
     std::string_view trimmed = code_text;
@@ -566,24 +702,73 @@ std::size_t Prescan(const std::string& path, const std::string& data) {
       throw FileError(Where(path, code_line) + "group code " + std::to_string(*code) +
                       " has no value (the file is cut short)");
     }
-    if (*code == 0) {
-      if (value_text == "EOF") return records;
-      ++records;
+    if (*code == 0 || *code == 9) {
+      close_record();
+      if (*code == 0 && value_text == "EOF") {
+        scan.end = pos;
+        scan.record_lines.push_back(code_line);
+        return scan;
+      }
+      scan.record_lines.push_back(code_line);
+      entity = value_text.empty() || value_text.front() == '$' ? std::string() : std::string(value_text);
+      continue;
+    }
+    ++groups_in_record;
+    if (IsCountField(entity, *code)) {
+      // dxflib reads counts with strtol and keeps an int.
+      errno = 0;
+      const std::string value(value_text);
+      const long count = std::strtol(value.c_str(), nullptr, 10);
+      if (errno == ERANGE || count > kMaxDxfCount || count < std::numeric_limits<int>::min()) {
+        throw FileError(Where(path, code_line) + entity + " count (group " + std::to_string(*code) + ") of " +
+                        Excerpt(value_text) + " is out of range");
+      }
+      pending.push_back({*code, count, code_line, groups_in_record});
+      if (entity == "LWPOLYLINE") {
+        lw_count = count;
+        lw_vertex_started = false;
+      }
+    } else if (entity == "LWPOLYLINE" && *code == 10) {
+      lw_vertex_started = lw_vertex_started || lw_count > 0;
+    } else if (entity == "LWPOLYLINE" && *code == 42 && !lw_vertex_started) {
+      throw FileError(Where(path, code_line) + "LWPOLYLINE bulge (group 42) before its vertex count and first vertex");
+    }
+    if (IsRealCode(*code) && !scan.record_lines.empty()) {
+      const std::size_t record = scan.record_lines.size() - 1;
+      if (!scan.bad_records.contains(record)) {
+        const std::string fault = RealValueFault(value_text);
+        if (!fault.empty()) {
+          scan.bad_records[record] = "line " + std::to_string(code_line + 1) + ": \"" + Excerpt(value_text) +
+                                     "\" (group " + std::to_string(*code) + ") " + fault;
+        }
+      }
     }
   }
   throw FileError(path + ": no EOF group at the end (the file is cut short or not a DXF file)");
 }
 
+// A read-only stream over bytes in memory.
+class MemoryBuffer : public std::streambuf {
+ public:
+  MemoryBuffer(const char* data, std::size_t size) {
+    char* begin = const_cast<char*>(data);  // never written: the buffer is only read
+    setg(begin, begin, begin + size);
+  }
+};
+
 }  // namespace
 
 std::unique_ptr<Document> ReadDxf(const std::string& path) {
-  const std::size_t records = Prescan(path, ReadWholeFile(path));
+  const std::string data = ReadWholeFile(path);
+  const DxfScan scan = Prescan(path, data);
   auto document = std::make_unique<Document>();
-  document->Reserve(records);
+  document->Reserve(scan.record_lines.size());
+  // dxflib reads exactly the bytes that were checked, up to the EOF group.
+  MemoryBuffer buffer(data.data(), scan.end);
+  std::istream stream(&buffer);
   DL_Dxf dxf;
-  DxfImporter importer(*document);
-  if (!dxf.in(path, &importer)) throw FileError(path + ": cannot open the DXF file");
-  importer.ThrowFirstError(path);
+  DxfImporter importer(*document, path, scan);
+  dxf.in(stream, &importer);
   document->SetPath(path);
   return document;
 }

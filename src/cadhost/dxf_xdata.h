@@ -76,7 +76,7 @@ class DxfXData {
 
 // Shortest text that reads back as exactly the same double.
 std::string FormatDouble(double value);
-// Whole text as a number; empty when it is not one.
+// Whole text as a finite number; empty when it is not one.
 std::optional<double> ParseDouble(std::string_view text);
 std::optional<int> ParseInt(std::string_view text);
 

@@ -2,9 +2,15 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,6 +131,7 @@ class BlobReader {
   bool Int(std::int32_t& v) { return Take(&v, sizeof v); }
   bool Double(double& v) { return Take(&v, sizeof v); }
   bool AtEnd() const { return pos_ == size_; }
+  std::size_t Remaining() const { return size_ - pos_; }
 
  private:
   bool Take(void* v, std::size_t n) {
@@ -141,7 +148,9 @@ class BlobReader {
 bool ReadRing(BlobReader& reader, HostPolyline& ring) {
   std::int32_t flags = 0;
   std::int32_t count = 0;
+  // Each vertex takes 24 bytes: a count beyond what is left is damage.
   if (!reader.Int(flags) || !reader.Int(count) || count < 0) return false;
+  if (static_cast<std::size_t>(count) > reader.Remaining() / 24) return false;
   std::vector<HostCoord> vertices;
   vertices.reserve(static_cast<std::size_t>(count));
   for (std::int32_t i = 0; i < count; ++i) {
@@ -161,6 +170,8 @@ bool DecodeGeometry(const void* blob, int bytes, HostComplexPoly& geometry) {
   std::int32_t outer = 0;
   std::int32_t holes = 0;
   if (!reader.Int(outer) || !reader.Int(holes) || outer < 0 || holes < 0) return false;
+  // Each ring takes at least 8 bytes (flags and vertex count).
+  if (static_cast<std::size_t>(outer) + static_cast<std::size_t>(holes) > reader.Remaining() / 8) return false;
   std::vector<HostPolyline> outer_rings(static_cast<std::size_t>(outer));
   std::vector<HostPolyline> hole_rings(static_cast<std::size_t>(holes));
   for (HostPolyline& ring : outer_rings) {
@@ -208,6 +219,119 @@ bool LooksLikeSqlite(const std::string& path) {
   char header[16] = {};
   in.read(header, sizeof header);
   return in.gcount() == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0;
+}
+
+std::int64_t PragmaInt64(sqlite3* db, const std::string& path, const char* sql) {
+  Statement statement = Prepare(db, path, sql);
+  if (sqlite3_step(statement.get()) != SQLITE_ROW) Fail(path, "cannot read the drawing", db);
+  return sqlite3_column_int64(statement.get(), 0);
+}
+
+// The columns each table must have, in order (objects are read by
+// position).
+const std::vector<std::string> kLayerColumns = {"idx", "name", "colour", "is_on", "locked", "properties"};
+const std::vector<std::string> kObjectColumns = {"idx",
+                                                 "type",
+                                                 "layer",
+                                                 "name",
+                                                 "tag",
+                                                 "giskey",
+                                                 "colour",
+                                                 "line_type",
+                                                 "line_width",
+                                                 "line_scale",
+                                                 "registered_area",
+                                                 "x1",
+                                                 "y1",
+                                                 "z1",
+                                                 "x2",
+                                                 "y2",
+                                                 "z2",
+                                                 "point_code",
+                                                 "text",
+                                                 "height",
+                                                 "angle",
+                                                 "justification",
+                                                 "text_attribute",
+                                                 "text_flag",
+                                                 "radius",
+                                                 "symbol_no",
+                                                 "symbol_flag",
+                                                 "symbol_size",
+                                                 "geometry"};
+const std::vector<std::string> kDrawingColumns = {"key", "value"};
+
+// Drawing indices may run this far past the objects a file holds (indices
+// of objects deleted before a save): a fixed allowance and a share per
+// object. The store costs about 64 bytes per index.
+constexpr std::int64_t kMaxIndexGap = std::int64_t{1} << 22;
+constexpr std::int64_t kIndexGapPerObject = 8;
+
+// Throws unless name is a plain table of the file with exactly these
+// columns: a view (which may recurse without end), a virtual table or a
+// table of other columns is a damaged drawing.
+void CheckTable(sqlite3* db, const std::string& path, const char* name, const std::vector<std::string>& columns) {
+  Statement kind = Prepare(db, path, "SELECT type, sql FROM sqlite_master WHERE name = ?");
+  sqlite3_bind_text(kind.get(), 1, name, -1, SQLITE_STATIC);
+  if (sqlite3_step(kind.get()) != SQLITE_ROW) {
+    throw FileError(path + ": damaged drawing: the table \"" + std::string(name) + "\" is missing");
+  }
+  std::string sql = ColumnText(kind.get(), 1);
+  for (char& c : sql) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (ColumnText(kind.get(), 0) != "table" || sql.rfind("CREATE TABLE", 0) != 0) {
+    throw FileError(path + ": damaged drawing: \"" + std::string(name) + "\" is not a plain table");
+  }
+  Statement info = Prepare(db, path, (std::string("PRAGMA table_info(") + name + ")").c_str());
+  std::vector<std::string> found;
+  while (sqlite3_step(info.get()) == SQLITE_ROW) found.push_back(ColumnText(info.get(), 1));
+  if (found != columns) {
+    throw FileError(path + ": damaged drawing: the table \"" + std::string(name) + "\" has " +
+                    std::to_string(found.size()) + " columns, not the " + std::to_string(columns.size()) + " expected");
+  }
+}
+
+std::uint32_t BigEndian(const unsigned char* p, int bytes) {
+  std::uint32_t value = 0;
+  for (int k = 0; k < bytes; ++k) value = (value << 8) | p[k];
+  return value;
+}
+
+// Throws when the file is not as long as its header says: a copy cut
+// short loses pages that SQLite would otherwise read as missing rows.
+void CheckFileSize(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char header[100] = {};
+  in.read(reinterpret_cast<char*>(header), sizeof header);
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (in.gcount() != sizeof header || error) throw FileError(path + ": the drawing file is cut short");
+  std::uint32_t page_size = BigEndian(header + 16, 2);
+  if (page_size == 1) page_size = 65536;
+  if (page_size < 512 || page_size > 65536 || (page_size & (page_size - 1)) != 0) {
+    throw FileError(path + ": the drawing file is damaged (bad page size " + std::to_string(page_size) + ")");
+  }
+  if (size % page_size != 0) {
+    throw FileError(path + ": the drawing file is cut short (" + std::to_string(size) +
+                    " bytes are not a whole number of " + std::to_string(page_size) + "-byte pages)");
+  }
+  // The page count in the header is valid when its change counter matches.
+  const std::uint32_t pages = BigEndian(header + 28, 4);
+  if (pages != 0 && BigEndian(header + 24, 4) == BigEndian(header + 92, 4) &&
+      std::uintmax_t{pages} * page_size != size) {
+    throw FileError(path + ": the drawing file is cut short or damaged (its header counts " + std::to_string(pages) +
+                    " pages, the file holds " + std::to_string(size / page_size) + ")");
+  }
+}
+
+bool IsFinite(const HostComplexPoly& geometry) {
+  for (const auto* rings : {&geometry.OuterRings(), &geometry.Holes()}) {
+    for (const HostPolyline& ring : *rings) {
+      for (const HostCoord& v : ring.Vertices()) {
+        if (!std::isfinite(v.X()) || !std::isfinite(v.Y()) || !std::isfinite(v.Z())) return false;
+      }
+    }
+  }
+  return true;
 }
 
 // Writes the drawing into file, a new empty file; errors name path, the
@@ -310,10 +434,14 @@ void WriteNcz(const Document& document, const std::string& path) {
 
 std::unique_ptr<Document> ReadNcz(const std::string& path) {
   if (!LooksLikeSqlite(path)) throw FileError(path + ": not a kroki drawing (.ncz): the file is not an SQLite file");
+  CheckFileSize(path);
   sqlite3* raw = nullptr;
   const int opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
   Db db(raw);
   if (opened != SQLITE_OK) Fail(path, "cannot open the drawing", db.get());
+  // The file comes from outside: SQLite checks the cells of every page it
+  // reads instead of trusting their sizes.
+  Exec(db.get(), path, "PRAGMA cell_size_check=ON");
   if (PragmaInt(db.get(), path, "PRAGMA application_id") != kApplicationId) {
     throw FileError(path + ": not a kroki drawing (.ncz): the file belongs to another program");
   }
@@ -323,6 +451,22 @@ std::unique_ptr<Document> ReadNcz(const std::string& path) {
                     std::to_string(version) + ", this program reads up to " + std::to_string(kNczVersion) + ")");
   }
   if (version < 1) throw FileError(path + ": the drawing has no valid file version");
+  {
+    Statement check = Prepare(db.get(), path, "PRAGMA quick_check(1)");
+    if (sqlite3_step(check.get()) != SQLITE_ROW) Fail(path, "the drawing file is damaged", db.get());
+    const std::string verdict = ColumnText(check.get(), 0);
+    if (verdict != "ok") throw FileError(path + ": the drawing file is damaged (" + verdict + ")");
+  }
+  CheckTable(db.get(), path, "layers", kLayerColumns);
+  CheckTable(db.get(), path, "objects", kObjectColumns);
+  CheckTable(db.get(), path, "drawing", kDrawingColumns);
+
+  // Drawing indices of objects deleted before a save stay unused, so they
+  // may run past the rows; the store costs a slot per index, so how far
+  // is bounded by the rows the file holds.
+  const std::int64_t rows = PragmaInt64(db.get(), path, "SELECT count(*) FROM objects");
+  const std::int64_t max_index =
+      std::min<std::int64_t>(std::numeric_limits<int>::max() - 1, kMaxIndexGap + kIndexGapPerObject * rows);
 
   auto document = std::make_unique<Document>();
   Exec(db.get(), path, "BEGIN");
@@ -331,56 +475,81 @@ std::unique_ptr<Document> ReadNcz(const std::string& path) {
   int step = SQLITE_ROW;
   while ((step = sqlite3_step(layers.get())) == SQLITE_ROW) {
     Layer layer;
-    const int index = sqlite3_column_int(layers.get(), 0);
+    const std::int64_t index = sqlite3_column_int64(layers.get(), 0);
     layer.name = ColumnText(layers.get(), 1);
     layer.colour = sqlite3_column_int(layers.get(), 2);
     layer.on = sqlite3_column_int(layers.get(), 3) != 0;
     layer.locked = sqlite3_column_int(layers.get(), 4) != 0;
     layer.properties_xml = ColumnText(layers.get(), 5);
+    if (index < 0 || index >= kMaxLayerSlots) {
+      throw FileError(path + ": damaged layer table: layer index " + std::to_string(index) + " is out of range");
+    }
     try {
-      document->PutLayer(index, std::move(layer));
+      document->PutLayer(static_cast<int>(index), std::move(layer));
     } catch (const host::HostError& e) {
       throw FileError(path + ": damaged layer table: " + e.what());
     }
   }
   if (step != SQLITE_DONE) Fail(path, "damaged layer table", db.get());
 
-  document->Reserve(static_cast<std::size_t>(PragmaInt(db.get(), path, "SELECT max(idx) FROM objects")));
+  document->Reserve(static_cast<std::size_t>(rows));
   Statement objects = Prepare(db.get(), path, "SELECT * FROM objects ORDER BY idx");
   sqlite3_stmt* s = objects.get();
   while ((step = sqlite3_step(s)) == SQLITE_ROW) {
+    const std::int64_t index = sqlite3_column_int64(s, 0);
+    if (index < 1 || index > max_index) {
+      throw FileError(path + ": damaged object table: drawing index " + std::to_string(index) + " is out of range (" +
+                      std::to_string(rows) + " objects allow indices up to " + std::to_string(max_index) + ")");
+    }
+    const std::int64_t type = sqlite3_column_int64(s, 1);
+    const std::int64_t layer = sqlite3_column_int64(s, 2);
+    if (type < 0 || type > std::numeric_limits<int>::max() || layer < 0 || layer >= kMaxLayerSlots) {
+      throw FileError(path + ": damaged object " + std::to_string(index) + ": type or layer out of range");
+    }
     HostObject o;
-    const int index = sqlite3_column_int(s, 0);
-    o.SetTypeCode(sqlite3_column_int(s, 1));
-    o.SetLayer(sqlite3_column_int(s, 2));
+    o.SetTypeCode(static_cast<int>(type));
+    o.SetLayer(static_cast<int>(layer));
     o.SetName(ColumnText(s, 3));
     o.SetTag(ColumnText(s, 4));
     o.SetGisKey(ColumnText(s, 5));
     o.SetColour(sqlite3_column_int(s, 6));
     o.SetLineType(sqlite3_column_int(s, 7));
-    o.SetLineWidth(sqlite3_column_double(s, 8));
-    o.SetLineScale(sqlite3_column_double(s, 9));
-    o.SetRegisteredArea(sqlite3_column_double(s, 10));
-    o.SetPoint1(HostCoord(sqlite3_column_double(s, 11), sqlite3_column_double(s, 12), sqlite3_column_double(s, 13)));
-    o.SetPoint2(HostCoord(sqlite3_column_double(s, 14), sqlite3_column_double(s, 15), sqlite3_column_double(s, 16)));
     o.SetPointCode(ColumnText(s, 17));
     o.SetText(ColumnText(s, 18));
-    o.SetTextHeight(sqlite3_column_double(s, 19));
-    o.SetTextAngle(sqlite3_column_double(s, 20));
     o.SetJustification(ColumnText(s, 21));
     o.SetTextAttribute(sqlite3_column_int(s, 22));
     o.SetTextFlag(sqlite3_column_int(s, 23));
-    o.SetRadius(sqlite3_column_double(s, 24));
     o.SetSymbolNo(sqlite3_column_int(s, 25));
     o.SetSymbolFlag(sqlite3_column_int(s, 26));
-    o.SetSymbolSize(sqlite3_column_double(s, 27));
+    // Every number of the object must be finite: SQLite stores infinities,
+    // and a blob may hold anything.
+    bool finite = true;
+    const auto number = [&](int column) {
+      const double value = sqlite3_column_double(s, column);
+      finite = finite && std::isfinite(value);
+      return value;
+    };
+    o.SetLineWidth(number(8));
+    o.SetLineScale(number(9));
+    o.SetRegisteredArea(number(10));
+    o.SetPoint1(HostCoord(number(11), number(12), number(13)));
+    o.SetPoint2(HostCoord(number(14), number(15), number(16)));
+    o.SetTextHeight(number(19));
+    o.SetTextAngle(number(20));
+    o.SetRadius(number(24));
+    o.SetSymbolSize(number(27));
     HostComplexPoly geometry;
     if (!DecodeGeometry(sqlite3_column_blob(s, 28), sqlite3_column_bytes(s, 28), geometry)) {
       throw FileError(path + ": damaged geometry of object " + std::to_string(index));
     }
+    if (!finite || !IsFinite(geometry)) {
+      document->AddReadProblem(path + ": object " + std::to_string(index) +
+                               " has a coordinate or measure that is not a finite number; it was not read");
+      continue;
+    }
     o.SetComplexPolygon(std::move(geometry));
     try {
-      document->PutObject(index, std::move(o));
+      document->PutObject(static_cast<int>(index), std::move(o));
     } catch (const host::HostError& e) {
       throw FileError(path + ": damaged object " + std::to_string(index) + ": " + e.what());
     }
@@ -390,10 +559,25 @@ std::unique_ptr<Document> ReadNcz(const std::string& path) {
   Statement meta = Prepare(db.get(), path, "SELECT key, value FROM drawing");
   while ((step = sqlite3_step(meta.get())) == SQLITE_ROW) {
     const std::string key = ColumnText(meta.get(), 0);
-    const int value = sqlite3_column_int(meta.get(), 1);
-    if (key == "next_index") document->ReserveIndicesBelow(value);
-    if (key == "current_layer" && document->LayerExists(value)) document->SetCurrentLayer(value);
-    if (key == "layer_slots") document->ReserveLayerSlots(value);
+    const std::int64_t value = sqlite3_column_int64(meta.get(), 1);
+    if (key == "next_index") {
+      if (value < 1 || value > max_index + 1) {
+        throw FileError(path + ": damaged drawing record: next index " + std::to_string(value) + " is out of range (" +
+                        std::to_string(rows) + " objects allow up to " + std::to_string(max_index + 1) + ")");
+      }
+      document->ReserveIndicesBelow(static_cast<int>(value));
+    }
+    if (key == "current_layer" && value >= 0 && value < kMaxLayerSlots &&
+        document->LayerExists(static_cast<int>(value))) {
+      document->SetCurrentLayer(static_cast<int>(value));
+    }
+    if (key == "layer_slots") {
+      if (value < 0 || value > kMaxLayerSlots) {
+        throw FileError(path + ": damaged drawing record: " + std::to_string(value) + " layer slots (at most " +
+                        std::to_string(kMaxLayerSlots) + ")");
+      }
+      document->ReserveLayerSlots(static_cast<int>(value));
+    }
   }
   if (step != SQLITE_DONE) Fail(path, "damaged drawing record", db.get());
   Exec(db.get(), path, "COMMIT");

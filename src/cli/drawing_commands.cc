@@ -15,6 +15,7 @@
 #include "cadhost/files.h"
 #include "cadhost/render/render.h"
 #include "cli/db_commands.h"
+#include "cli/reported_failure.h"
 #include "host/errors.h"
 #include "sample/generator.h"
 
@@ -79,6 +80,15 @@ void RunSample(const SampleArgs& args) {
   }
 }
 
+// Lists what the reader left out of the drawing, one line each on
+// standard error, and fails when anything was: the command did its work on
+// the rest of the drawing.
+void FailOnReadProblems(const cadhost::Document& document) {
+  if (document.ReadProblems().empty()) return;
+  for (const std::string& problem : document.ReadProblems()) std::cerr << "kroki: " << problem << "\n";
+  throw ReportedFailure();
+}
+
 void RunConvert(const ConvertArgs& args) {
   // Arguments are checked before the input is read, so that a bad argument
   // is reported as such whatever the input holds.
@@ -100,6 +110,7 @@ void RunConvert(const ConvertArgs& args) {
     cadhost::WriteDrawing(*document, args.output);
   }
   std::cout << "Wrote " << args.output << "\n";
+  FailOnReadProblems(*document);
 }
 
 std::string JsonString(const std::string& text) {
@@ -181,6 +192,7 @@ void RunInfo(const InfoArgs& args) {
     }
   }
   std::cout << out.str();
+  FailOnReadProblems(*document);
 }
 
 }  // namespace

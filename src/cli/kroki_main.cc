@@ -11,6 +11,7 @@
 #include "cli/db_commands.h"
 #include "cli/drawing_commands.h"
 #include "cli/operation_commands.h"
+#include "cli/reported_failure.h"
 #include "cli/sketch_commands.h"
 
 int main(int argc, char** argv) {
@@ -31,6 +32,9 @@ int main(int argc, char** argv) {
     return 2;
   } catch (const std::bad_alloc&) {
     std::cerr << "kroki: out of memory: the work is too large for the memory of this machine\n";
+    return 1;
+  } catch (const kroki::cli::ReportedFailure&) {
+    // Its lines are on stderr already.
     return 1;
   } catch (const std::exception& e) {
     std::cerr << "kroki: " << e.what() << "\n";

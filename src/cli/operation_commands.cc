@@ -39,7 +39,7 @@ void RunRead(const DrawingOptions& options) {
   const import::ReadSummary summary = import::ReadDrawing(*session.workspace);
   std::cout << summary.blocks << " blocks, " << summary.parcels << " parcels, " << summary.buildings << " buildings, "
             << summary.overlaps << " building overlaps, " << summary.neighbour_names << " new neighbour names, "
-            << summary.failed_objects << " faulty objects\n";
+            << summary.failed_objects + session.read_problems << " faulty objects\n";
   if (summary.DrawingChanged() && !options.no_save) {
     session.host.SaveDrawingAs(options.drawing);
     std::cout << "Saved " << options.drawing << " (" << summary.lines_cleared
@@ -116,6 +116,7 @@ struct CountedSession {
 
   CountedSession(const DbOptions& options, const std::string& drawing) {
     host.OpenDrawing(drawing);
+    ReportReadProblems(host, ui);
     const app::Secret password = options.Password();
     workspace = std::make_unique<app::Workspace>(host, ui, options.database, password);
     workspace->RequestProfile(options.Profile());

@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -90,14 +91,24 @@ auto WithPasswordHint(const DbOptions& options, const app::Secret& password, Ope
   }
 }
 
+// Shows what the reader left out of the active drawing as error lines;
+// returns how many there were.
+inline int ReportReadProblems(cadhost::CadHost& host, app::UiPort& ui) {
+  const std::vector<std::string>& problems = host.Active().ReadProblems();
+  for (const std::string& problem : problems) ui.Error(problem);
+  return static_cast<int>(problems.size());
+}
+
 // Opens the drawing and the session as the tool window does.
 struct Session {
   cadhost::CadHost host;
   CliUiPort ui{std::cout, std::cerr};
   std::unique_ptr<app::Workspace> workspace;
+  int read_problems = 0;  // objects of the drawing file left out
 
   Session(const DbOptions& options, const std::string& drawing) {
     host.OpenDrawing(drawing);
+    read_problems = ReportReadProblems(host, ui);
     ui.SetConfirmAnswer(options.yes);
     const app::Secret password = options.Password();
     workspace = std::make_unique<app::Workspace>(host, ui, options.database, password);

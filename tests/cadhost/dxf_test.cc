@@ -372,5 +372,151 @@ TEST(Dxf, BadInputThrowsFileErrorNamingTheFile) {
   }
 }
 
+// A DXF file of the given version whose ENTITIES section holds entities.
+// Line 15 is the group code of the first entity, line 16 its type.
+std::string SmallDxf(const std::string& entities, const std::string& version = "AC1015") {
+  return "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\n" + version + "\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + entities +
+         "0\nENDSEC\n0\nEOF\n";
+}
+
+// A line from (1, 2) to (3, 4): the entity every drawing below keeps.
+const std::string kGoodLine = "0\nLINE\n8\n0\n10\n1\n20\n2\n11\n3\n21\n4\n";
+
+// A closed LWPOLYLINE of four vertices whose second x is given.
+std::string Square(const std::string& second_x) {
+  return "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n0\n10\n" + second_x +
+         "\n20\n0\n10\n10\n20\n10\n10\n0\n20\n10\n";
+}
+
+// A file that must be refused before dxflib reads it: a count field larger
+// than what follows (dxflib would allocate it, or overflow int and write
+// past its buffer), a bulge before any vertex (written before dxflib's
+// buffer), a NUL byte.
+struct RefusedDxfCase {
+  const char* name;
+  std::string entities;
+  const char* detail;  // expected in the message, with the file's path
+};
+
+void PrintTo(const RefusedDxfCase& c, std::ostream* out) { *out << c.name; }
+
+class DxfRefusedTest : public ::testing::TestWithParam<RefusedDxfCase> {};
+
+TEST_P(DxfRefusedTest, ThrowsFileErrorNamingFileAndLine) {
+  kroki::testing::TempDir dir;
+  const std::string path = dir.File("bad.dxf");
+  WriteBytes(path, SmallDxf(GetParam().entities));
+  try {
+    ReadDxf(path);
+    ADD_FAILURE() << "no FileError";
+  } catch (const host::FileError& e) {
+    EXPECT_THAT(e.what(), HasSubstr(path));
+    EXPECT_THAT(e.what(), HasSubstr(GetParam().detail));
+  }
+}
+
+const std::string kSplineTail = "10\n0\n20\n0\n30\n0\n10\n1\n20\n1\n30\n0\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Dxf, DxfRefusedTest,
+    ::testing::Values(
+        RefusedDxfCase{"LwpolylineCountThatWrapsInt",
+                       "0\nLWPOLYLINE\n8\n0\n90\n1073741825\n70\n1\n10\n0\n20\n0\n10\n1\n20\n0\n", "line 19"},
+        RefusedDxfCase{"LwpolylineCountOfHundredMillion",
+                       "0\nLWPOLYLINE\n8\n0\n90\n100000000\n10\n0\n20\n0\n10\n1\n20\n0\n", "line 19"},
+        RefusedDxfCase{"LwpolylineCountBeyondItsVertices", "0\nLWPOLYLINE\n8\n0\n90\n50\n10\n0\n20\n0\n10\n1\n20\n0\n",
+                       "exceeds"},
+        RefusedDxfCase{"LwpolylineCountBeyondLong", "0\nLWPOLYLINE\n8\n0\n90\n99999999999999999999999\n10\n0\n20\n0\n",
+                       "out of range"},
+        RefusedDxfCase{"BulgeBeforeTheFirstVertex", "0\nLWPOLYLINE\n8\n0\n90\n2\n42\n0.5\n10\n0\n20\n0\n10\n1\n20\n0\n",
+                       "line 21"},
+        RefusedDxfCase{"BulgeAfterAZeroCount", "0\nLWPOLYLINE\n8\n0\n90\n0\n10\n0\n20\n0\n42\n1\n", "group 42"},
+        RefusedDxfCase{"SplineKnotCountOfHalfABillion",
+                       "0\nSPLINE\n8\n0\n71\n3\n72\n500000000\n73\n2\n40\n0\n40\n1\n" + kSplineTail, "line 21"},
+        RefusedDxfCase{"SplineControlCountThatWrapsInt", "0\nSPLINE\n8\n0\n71\n3\n73\n1431655766\n" + kSplineTail,
+                       "line 21"},
+        RefusedDxfCase{"SplineFitCountThatWrapsInt", "0\nSPLINE\n8\n0\n71\n3\n74\n1431655766\n" + kSplineTail,
+                       "group 74"},
+        RefusedDxfCase{"LeaderVertexCountOfHalfABillion", "0\nLEADER\n8\n0\n76\n500000000\n10\n0\n20\n0\n30\n0\n",
+                       "group 76"},
+        RefusedDxfCase{"HatchPathCountBeyondItsGroups", "0\nHATCH\n8\n0\n91\n100000000\n92\n2\n93\n0\n", "group 91"},
+        RefusedDxfCase{"HatchEdgeCountBeyondItsGroups", "0\nHATCH\n8\n0\n91\n1\n92\n2\n93\n100000000\n", "group 93"},
+        RefusedDxfCase{"NulByteInAValue", std::string("0\nLINE\n8\n0\n10\n\0\n20\n2\n", 22), "NUL"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A value that is not a finite number: dxflib reads it as 0 (or the largest
+// double), which would invent geometry. The entity is left out and listed
+// with the file and line; the rest of the drawing is read.
+struct NonFiniteDxfCase {
+  const char* name;
+  std::string entities;  // followed by kGoodLine
+  const char* line;      // "line N" of the bad value
+};
+
+void PrintTo(const NonFiniteDxfCase& c, std::ostream* out) { *out << c.name; }
+
+class DxfNonFiniteTest : public ::testing::TestWithParam<NonFiniteDxfCase> {};
+
+TEST_P(DxfNonFiniteTest, LeavesTheEntityOutAndListsIt) {
+  kroki::testing::TempDir dir;
+  const std::string path = dir.File("values.dxf");
+  WriteBytes(path, SmallDxf(GetParam().entities + kGoodLine));
+  const std::unique_ptr<Document> document = ReadDxf(path);
+  ASSERT_EQ(document->ObjectCount(), 1u);
+  EXPECT_EQ(document->Get(document->AllIndices().front()).TypeCode(), host::kTypeLine);
+  ASSERT_EQ(document->ReadProblems().size(), 1u);
+  EXPECT_THAT(document->ReadProblems()[0], HasSubstr(path + ", " + GetParam().line + ":"));
+  EXPECT_THAT(document->ReadProblems()[0], HasSubstr("not read"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dxf, DxfNonFiniteTest,
+    ::testing::Values(
+        NonFiniteDxfCase{"NanVertex", Square("nan"), "line 28"},
+        NonFiniteDxfCase{"InfiniteVertex", Square("inf"), "line 28"},
+        NonFiniteDxfCase{"NegativeInfiniteVertex", Square("-infinity"), "line 28"},
+        NonFiniteDxfCase{"VertexBeyondTheLargestDouble", Square("1e400"), "line 28"},
+        NonFiniteDxfCase{"VertexThatIsNoNumber", Square("abc"), "line 28"},
+        NonFiniteDxfCase{"NanPoint", "0\nPOINT\n8\n0\n10\nNaN\n20\n1\n", "line 20"},
+        NonFiniteDxfCase{"InfiniteCircleRadius", "0\nCIRCLE\n8\n0\n10\n1\n20\n1\n40\n-1e999\n", "line 24"},
+        NonFiniteDxfCase{"NanVertexOfAnOldStylePolyline",
+                         "0\nPOLYLINE\n8\n0\n66\n1\n70\n1\n0\nVERTEX\n8\n0\n10\n0\n20\n0\n0\nVERTEX\n8\n0\n10\n"
+                         "nan\n20\n0\n0\nVERTEX\n8\n0\n10\n5\n20\n5\n0\nSEQEND\n",
+                         "line 36"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Dxf, ReadsNumbersTooSmallForADoubleAsZero) {
+  kroki::testing::TempDir dir;
+  const std::string path = dir.File("tiny.dxf");
+  WriteBytes(path, SmallDxf(Square("1e-400")));
+  const std::unique_ptr<Document> document = ReadDxf(path);
+  EXPECT_TRUE(document->ReadProblems().empty());
+  ASSERT_EQ(document->ObjectCount(), 1u);
+  EXPECT_EQ(document->Get(document->AllIndices().front()).Polyline().Vertex(1).Y(), 0.0);
+}
+
+TEST(Dxf, IgnoresWhatFollowsTheEofGroup) {
+  // dxflib reading the file itself went on after EOF, past the checks.
+  kroki::testing::TempDir dir;
+  const std::string path = dir.File("tail.dxf");
+  WriteBytes(path, SmallDxf(kGoodLine) + "0\nLWPOLYLINE\n90\n1073741825\n10\n0\n20\n0\n42\n1\n");
+  const std::unique_ptr<Document> document = ReadDxf(path);
+  EXPECT_EQ(document->ObjectCount(), 1u);
+  EXPECT_TRUE(document->ReadProblems().empty());
+}
+
+TEST(Dxf, InvalidUtf8InAFileDeclaringUtf8BecomesReplacementCharacters) {
+  kroki::testing::TempDir dir;
+  const std::string path = dir.File("utf8.dxf");
+  // Bytes FF and FE never occur in UTF-8; C3 must be followed by a
+  // continuation byte; C0 AF is an overlong '/'; 80 continues nothing.
+  WriteBytes(path, SmallDxf("0\nTEXT\n8\n0\n10\n1\n20\n1\n40\n1\n1\n\xff\xfe"
+                            "A\xc3(\xc0\xaf\x80 \xc4\x9f\n",
+                            "AC1021"));
+  const std::unique_ptr<Document> document = ReadDxf(path);
+  ASSERT_EQ(document->ObjectCount(), 1u);
+  EXPECT_EQ(document->Get(document->AllIndices().front()).TextValue(), "\uFFFD\uFFFDA\uFFFD(\uFFFD\uFFFD\uFFFD ğ");
+}
+
 }  // namespace
 }  // namespace kroki::cadhost

@@ -182,6 +182,129 @@ TEST(Ncz, RefusesFilesItCannotTrust) {
   }
 }
 
+void ExecSql(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  const int result = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+  const std::string message = error ? error : "";
+  sqlite3_free(error);
+  sqlite3_close(db);
+  ASSERT_EQ(result, SQLITE_OK) << message;
+}
+
+// A damaged drawing: made from a good one by SQL or by cutting bytes off.
+// Counts and indices that the store would allocate for are bounded by what
+// the file holds; the tables must be tables of the known columns.
+struct DamagedNczCase {
+  const char* name;
+  std::string sql;         // run on a copy of a good drawing, or ""
+  std::uintmax_t cut = 0;  // bytes cut off the end
+  const char* detail;      // expected in the message, with the path
+};
+
+void PrintTo(const DamagedNczCase& c, std::ostream* out) { *out << c.name; }
+
+class NczDamagedTest : public ::testing::TestWithParam<DamagedNczCase> {};
+
+TEST_P(NczDamagedTest, IsRefusedWithAMessageNamingTheFile) {
+  testing::TempDir dir;
+  const std::string path = dir.File("damaged.ncz");
+  WriteDrawing(*FullDocument(), path);
+  if (!GetParam().sql.empty()) ExecSql(path, GetParam().sql);
+  if (GetParam().cut > 0) {
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) - GetParam().cut);
+  }
+  try {
+    ReadDrawing(path);
+    ADD_FAILURE() << "the damaged drawing was read";
+  } catch (const FileError& e) {
+    EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find(GetParam().detail), std::string::npos) << e.what();
+  }
+}
+
+// The geometry blob: outer count, hole count, then per ring flags and
+// vertex count (int32 each) at bytes 9..16, the first x at 17..24.
+const char* const kFirstArea = "(SELECT min(idx) FROM objects WHERE geometry IS NOT NULL)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Ncz, NczDamagedTest,
+    ::testing::Values(
+        DamagedNczCase{"ObjectIndexOfTwoBillion", "UPDATE objects SET idx = 2000000000 WHERE idx = 1", 0,
+                       "out of range"},
+        DamagedNczCase{"ObjectIndexBeyondInt", "UPDATE objects SET idx = 4294967299 WHERE idx = 1", 0, "out of range"},
+        DamagedNczCase{"NextIndexOfIntMax", "UPDATE drawing SET value = 2147483647 WHERE key = 'next_index'", 0,
+                       "next index"},
+        DamagedNczCase{"LayerSlotsOfTwoBillion", "UPDATE drawing SET value = 2000000000 WHERE key = 'layer_slots'", 0,
+                       "layer slots"},
+        DamagedNczCase{"LayerIndexOfTwoBillion", "UPDATE layers SET idx = 2000000000 WHERE name = 'MALİK'", 0,
+                       "layer index"},
+        DamagedNczCase{
+            "OuterRingCountOfIntMax",
+            std::string("UPDATE objects SET geometry = X'FFFFFF7F' || substr(geometry, 5) WHERE idx = ") + kFirstArea,
+            0, "damaged geometry"},
+        DamagedNczCase{"HoleCountOfIntMax",
+                       std::string("UPDATE objects SET geometry = substr(geometry, 1, 4) || X'FFFFFF7F' || "
+                                   "substr(geometry, 9) WHERE idx = ") +
+                           kFirstArea,
+                       0, "damaged geometry"},
+        DamagedNczCase{"VertexCountOfIntMax",
+                       std::string("UPDATE objects SET geometry = substr(geometry, 1, 12) || X'FFFFFF7F' || "
+                                   "substr(geometry, 17) WHERE idx = ") +
+                           kFirstArea,
+                       0, "damaged geometry"},
+        DamagedNczCase{"ObjectsIsAView",
+                       "ALTER TABLE objects RENAME TO kept; CREATE VIEW objects AS SELECT * FROM kept", 0,
+                       "not a plain table"},
+        DamagedNczCase{"ObjectsHasTwoColumns",
+                       "ALTER TABLE objects RENAME TO kept; CREATE TABLE objects (idx INTEGER PRIMARY KEY, type "
+                       "INTEGER); INSERT INTO objects SELECT idx, type FROM kept",
+                       0, "columns"},
+        DamagedNczCase{"DrawingTableMissing", "DROP TABLE drawing", 0, "missing"},
+        DamagedNczCase{"LastByteMissing", "", 1, "cut short"},
+        DamagedNczCase{"LastPageMissing", "", 8192, "cut short"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Numbers that are not finite (SQLite stores infinities; a blob holds any
+// bytes): the object is left out and listed, the rest is read.
+struct NonFiniteNczCase {
+  const char* name;
+  std::string sql;
+};
+
+void PrintTo(const NonFiniteNczCase& c, std::ostream* out) { *out << c.name; }
+
+class NczNonFiniteTest : public ::testing::TestWithParam<NonFiniteNczCase> {};
+
+TEST_P(NczNonFiniteTest, LeavesTheObjectOutAndListsIt) {
+  testing::TempDir dir;
+  const std::string path = dir.File("values.ncz");
+  const std::unique_ptr<Document> original = FullDocument();
+  WriteDrawing(*original, path);
+  ExecSql(path, GetParam().sql);
+  const std::unique_ptr<Document> read = ReadDrawing(path);
+  EXPECT_EQ(read->ObjectCount(), original->ObjectCount() - 1);
+  ASSERT_EQ(read->ReadProblems().size(), 1u);
+  EXPECT_NE(read->ReadProblems()[0].find(path), std::string::npos) << read->ReadProblems()[0];
+  EXPECT_NE(read->ReadProblems()[0].find("not a finite number"), std::string::npos) << read->ReadProblems()[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ncz, NczNonFiniteTest,
+    ::testing::Values(
+        NonFiniteNczCase{"InfinitePointX", "UPDATE objects SET x1 = 1e999 WHERE type = 1"},
+        NonFiniteNczCase{"NegativeInfiniteRadius", "UPDATE objects SET radius = -1e999 WHERE type = 3"},
+        NonFiniteNczCase{"NanVertexInTheBlob",
+                         std::string("UPDATE objects SET geometry = substr(geometry, 1, 16) || X'000000000000F87F' || "
+                                     "substr(geometry, 25) WHERE idx = ") +
+                             kFirstArea},
+        NonFiniteNczCase{"InfiniteVertexInTheBlob",
+                         std::string("UPDATE objects SET geometry = substr(geometry, 1, 16) || X'000000000000F07F' || "
+                                     "substr(geometry, 25) WHERE idx = ") +
+                             kFirstArea}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Ncz, FailedSaveLeavesTheTargetAndNoTemporaryFile) {
   testing::TempDir dir;
   const std::string target = dir.File("kept.ncz");

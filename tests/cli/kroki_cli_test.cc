@@ -1,8 +1,10 @@
 // The kroki program as a user runs it: exit codes, messages and files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "cadhost/files.h"
@@ -72,6 +74,23 @@ TEST(KrokiCli, ExitCodesAndOneLineMessages) {
     }
   }
   EXPECT_FALSE(std::filesystem::exists(dir.File("b.ncz")));  // nothing partial is written
+}
+
+TEST(KrokiCli, InfoListsObjectsLeftOutOfTheDrawingOnStderrAndFails) {
+  TempDir dir;
+  const std::string dxf = dir.File("nan.dxf");
+  // A square whose second vertex is not a number, then a good line.
+  std::ofstream(dxf) << "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n0\n10\nnan\n20\n0\n"
+                        "10\n10\n20\n10\n10\n0\n20\n10\n0\nLINE\n8\n0\n10\n1\n20\n2\n11\n3\n21\n4\n0\nENDSEC\n0\nEOF\n";
+  const std::string err = dir.File("err.txt");
+  const auto result = testing::Run("(" + ShellQuote(testing::KrokiBinary()) + " info " + ShellQuote(dxf) + " 2>" +
+                                   ShellQuote(err) + ")");
+  EXPECT_EQ(result.exit_code, 1) << result.output;
+  EXPECT_NE(result.output.find("Objects: 1"), std::string::npos) << result.output;  // the rest was read
+  std::ifstream in(err);
+  const std::string errors((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_NE(errors.find(dxf + ", line 18:"), std::string::npos) << errors;
 }
 
 }  // namespace

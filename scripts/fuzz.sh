@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets of the file readers with clang (libFuzzer,
+# AddressSanitizer, UndefinedBehaviorSanitizer) into their own build folder
+# and runs each for a bounded time on its corpus in tests/fuzz/corpus/.
+# New inputs that widen coverage go to a scratch folder; a crash leaves its
+# input as crash-* in the build folder: add it to the corpus as a
+# reproducer once it is fixed.
+#
+# Usage: scripts/fuzz.sh [seconds per target (default 60)] [build folder (default build-fuzz)]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+build=${2:-build-fuzz}
+CXX=${CXX:-$(command -v clang++-14 || command -v clang++)}
+CCACHE=$(command -v ccache || true)
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$CXX" \
+  -DKROKI_FUZZ=ON -DKROKI_WERROR=OFF -DBUILD_TESTING=OFF -DKROKI_BENCH=OFF \
+  ${CCACHE:+-DCMAKE_CXX_COMPILER_LAUNCHER=$CCACHE} >/dev/null
+cmake --build "$build" -j"${JOBS:-2}" --target dxf_fuzz ncz_fuzz
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+root=$PWD
+status=0
+for target in dxf ncz; do
+  scratch="$root/$build/corpus-$target"
+  mkdir -p "$scratch"
+  echo "== $target: $seconds s"
+  "$build/${target}_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=5 -print_final_stats=1 \
+    -artifact_prefix="$root/$build/$target-" "$scratch" "$root/tests/fuzz/corpus/$target" || status=1
+done
+exit $status
