@@ -49,6 +49,8 @@ inline constexpr const char* kYaziDondur = "Yazi_Dondur";
 inline constexpr const char* kMerkezX = "MERKEZ_X";
 inline constexpr const char* kMerkezY = "MERKEZ_Y";
 inline constexpr const char* kKoorOlcekKoru = "KoorOlcekKoru";
+inline constexpr const char* kAdaRoleve = "AdaRoleve";
+inline constexpr const char* kKoordinatListe = "KoordinatListe";
 }  // namespace setting
 
 }  // namespace kroki::sketch

@@ -1,0 +1,349 @@
+#include "sketch/sketch_run.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "db/database.h"
+#include "db/names.h"
+#include "host/host_app.h"
+#include "sheets/outlines.h"
+#include "sheets/renumber.h"
+#include "sheets/sheet_layers.h"
+#include "sheets/sheet_names.h"
+#include "sketch/koor_rows.h"
+#include "sketch/layer_list.h"
+#include "sketch/neighbour_labels.h"
+#include "sketch/parcel_backup.h"
+#include "sketch/placement.h"
+#include "sketch/relayer_texts.h"
+#include "sketch/rotation.h"
+#include "sketch/selection.h"
+#include "sketch/sheet_collection.h"
+#include "sketch/sheet_geometry.h"
+#include "sketch/sheet_overview.h"
+#include "sketch/sketch_error.h"
+#include "sketch/sketch_layers.h"
+#include "sketch/sketch_names.h"
+#include "sketch/sketch_sheets.h"
+
+namespace kroki::sketch {
+namespace {
+
+using host::HostApp;
+using host::HostObject;
+
+namespace text {
+constexpr const char* kStart = "Başlangıç:";
+constexpr const char* kEnd = "Bitiş:";
+constexpr const char* kBlockFailed = " Ada Kroki oluşturulamadı...";
+constexpr const char* kFitBlockStart = "_Kroki İşlem BAŞLADI_*****";
+constexpr const char* kKeepBlockStart = "__Kroki İşlem BAŞLADI";
+constexpr const char* kListBuilt = "__Küme liste oluşturuldu";
+constexpr const char* kSheetsFailed = "Kroki Bilgilerini Alma esnasında hata oluştu..";
+constexpr const char* kBadFileName = " Nolu kümenin adı dosya adı olamaz, kroki yazılmadı...";
+constexpr const char* kTooFewVertices = " Nolu kümenin sınırı alan değil, kroki yazılmadı...";
+}  // namespace text
+
+// The command that closes the active drawing and brings back the one
+// opened before it.
+constexpr const char* kCloseDrawing = "CLOSE ACTIVEPROJECT";
+// The working polygon the keep-coordinates mode leaves in the project
+// drawing for every sheet: a closed polyline of this name and width.
+constexpr const char* kBufferName = "buffer";
+constexpr int kBufferKind = 3;
+constexpr double kBufferWidth = 1.0;
+// The host's highlight mode for the sheet being built.
+constexpr int kHighlightSheet = 4;
+// The sheet label of the title block holds at most this many characters
+// of the sequence part of the giscode.
+constexpr std::size_t kSheetLabelCharacters = 10;
+
+// A sketch opened from the template. Unless it was saved and closed, the
+// destructor closes it unsaved, so that an error never leaves the sketch
+// as the active drawing for the next block to select from.
+class OpenSketch {
+ public:
+  OpenSketch(HostApp& host, const std::string& template_path) : host_(host) {
+    host_.OpenTemplate(template_path, 1);
+    open_ = true;
+  }
+  ~OpenSketch() {
+    if (!open_) return;
+    try {
+      host_.RunCommand(kCloseDrawing);
+    } catch (...) {  // nothing more can be done for a drawing that will not close
+    }
+  }
+  OpenSketch(const OpenSketch&) = delete;
+  OpenSketch& operator=(const OpenSketch&) = delete;
+
+  void SaveAndClose(const std::string& path) {
+    host_.DrawingExtent();
+    host_.SaveDrawingAs(path);
+    open_ = false;
+    host_.RunCommand(kCloseDrawing);
+  }
+
+ private:
+  HostApp& host_;
+  bool open_ = false;
+};
+
+std::string SheetLabel(const std::string& giscode, const std::string& block, int sheet_count) {
+  std::string sequence = giscode.size() > block.size() + 1 ? giscode.substr(block.size() + 1) : "";
+  if (sequence.size() > kSheetLabelCharacters) sequence.resize(kSheetLabelCharacters);
+  return sequence + "/" + std::to_string(sheet_count);
+}
+
+std::string Pafta(db::Database& database, const std::string& giscode) {
+  db::Statement statement =
+      database.Prepare(std::string("SELECT pafta FROM ") + db::table::kParselKume + " WHERE giscode = ?1");
+  statement.Bind(1, giscode);
+  return statement.Step() ? statement.Text(0) : std::string();
+}
+
+// The steps that the content builders of the sketch fill: the title block
+// and the legend, sketch editing (point names, frontages, clean-up and
+// labels), the notes and the survey and coordinate lists. They are called
+// where they belong in the order of a sketch and draw nothing yet.
+void FillTitleBlock(app::Workspace&, const std::string& /*pafta*/, const std::string& /*block*/,
+                    const std::string& /*sheet_label*/) {}
+void DrawSheetLegend(app::Workspace&, const SheetOverview&, const Rotation&, const std::string& /*block*/,
+                     const std::string& /*giscode*/) {}
+void EditSketch(app::Workspace&, const std::string& /*block*/, double /*angle*/) {}
+void AddSketchNotes(app::Workspace&, const std::string& /*block*/) {}
+void AddSurveyPointNames(app::Workspace&, const std::string& /*block*/) {}
+void AddCoordinateTable(app::Workspace&, std::vector<std::string>& /*lines*/) {}
+
+// Makes layer the current one when the sketch has it.
+void SetCurrentLayerIfAny(HostApp& host, const std::string& name, int lowest = 0) {
+  if (name.empty()) return;
+  const int index = host.Layers().IndexOf(name);
+  if (index >= lowest) host.SetCurrentLayer(index);
+}
+
+// Moves every object of the freshly opened template onto the sheet: the
+// template's sketch centre goes to the sheet polygon's centroid at the
+// keep-coordinates scale.
+void MoveTemplateOntoSheet(app::Workspace& workspace, const SheetGeometry& sheet) {
+  HostApp& host = workspace.Host();
+  const db::Profile& profile = workspace.Profile();
+  const host::HostCoord centre = host.NewCoord(profile.Double(setting::kMerkezY), profile.Double(setting::kMerkezX));
+  const host::HostCoord centroid = sheet.sheet_polygon.Centroid();
+  host.SetTransform(centre, centroid, kKeepCoordinatesScale);
+  std::vector<std::pair<int, HostObject>> moved;
+  {
+    host::HostScan scan = host.BeginScan(std::nullopt, {}, {});
+    HostObject object;
+    while (scan.NextObject(object)) {
+      host.TransformObject(centroid, object);
+      moved.emplace_back(scan.CurrentIndex(), std::move(object));
+    }
+  }
+  for (const auto& [index, object] : moved) host.ReplaceObject(index, object);
+}
+
+// One run: the state that lives from block to block (the rotation angle)
+// and the values read once.
+class SketchRun {
+ public:
+  SketchRun(app::Workspace& workspace, const SketchRunOptions& options)
+      : workspace_(workspace),
+        host_(workspace.Host()),
+        ui_(workspace.Ui()),
+        options_(options),
+        started_(std::chrono::steady_clock::now()) {
+    const db::Profile& profile = workspace.Profile();
+    mode_ = profile.Flag(setting::kKoorOlcekKoru) ? SketchMode::kKeepCoordinates : SketchMode::kFit;
+    template_path_ = options.template_path ? *options.template_path : profile.KrokiSablon();
+    output_prefix_ = options.output_prefix ? *options.output_prefix : profile.KayitYeri();
+  }
+
+  SketchRunResult Run();
+
+ private:
+  void CheckTemplateAndFolder();
+  void BuildBlockSketches(const std::string& block);
+  void BuildSketch(const HostObject& outline, int outline_index, const std::string& block, int sheet_count,
+                   BlockLayers& layers);
+  void Report(const std::string& block, int done, int total) {
+    if (options_.progress) options_.progress({block, done, total, std::chrono::steady_clock::now() - started_});
+  }
+
+  app::Workspace& workspace_;
+  HostApp& host_;
+  app::UiPort& ui_;
+  const SketchRunOptions& options_;
+  std::chrono::steady_clock::time_point started_;
+  SketchMode mode_ = SketchMode::kFit;
+  std::string template_path_;
+  std::string output_prefix_;
+  double angle_ = 0.0;  // kept from sketch to sketch
+  SketchRunResult result_;
+};
+
+void SketchRun::CheckTemplateAndFolder() {
+  if (template_path_.empty()) throw SketchError("no sketch template is set (Kroki_Sablon)");
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(template_path_, error)) {
+    throw SketchError(template_path_ +
+                      ": the sketch template does not exist (write the default one with: kroki "
+                      "template new " +
+                      template_path_ + ")");
+  }
+  try {
+    OpenSketch probe(host_, template_path_);
+  } catch (const std::exception& e) {
+    throw SketchError(std::string("the sketch template cannot be opened: ") + e.what());
+  }
+  const std::string folder = OutputFolderOf(output_prefix_);
+  if (!std::filesystem::is_directory(folder, error)) {
+    throw SketchError(folder + ": the output folder of the sketches does not exist");
+  }
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    throw SketchError(folder + ": the sketches cannot be written into this folder (" + std::strerror(errno) + ")");
+  }
+}
+
+SketchRunResult SketchRun::Run() {
+  app::UiPort& ui = ui_;
+  ui.ProcessEvents();
+  CheckTemplateAndFolder();
+  sheets::RebuildSheetTable(workspace_);
+  for (const DuplicateGiscode& duplicate : FindDuplicateGiscodes(workspace_.Database())) {
+    for (const std::string& line : DuplicateWarningLines(duplicate)) ui.Log(line);
+  }
+  workspace_.ResolveRoles();
+  ui.Log(std::string(text::kStart) + sheets::NowText());
+  for (const std::string& block : workspace_.adalistbox().Checked()) {
+    ui.ProcessEvents();
+    try {
+      if (workspace_.Window().cxClearBolme) sheets::RenumberSheets(workspace_, block);
+      BuildBlockSketches(block);
+    } catch (const std::exception& e) {
+      ++result_.failed_blocks;
+      ui.Error(block + text::kBlockFailed + e.what());
+    }
+  }
+  ui.Log(std::string(text::kEnd) + sheets::NowText());
+  return std::move(result_);
+}
+
+void SketchRun::BuildBlockSketches(const std::string& block) {
+  db::Database& database = workspace_.Database();
+  const bool fit = mode_ == SketchMode::kFit;
+  ui_.Log(block + (fit ? text::kFitBlockStart : text::kKeepBlockStart));
+  const SheetMatch match = fit ? SheetMatch::kBlockPart : SheetMatch::kPrefix;
+  const int sheet_count = static_cast<int>(BlockSheets(database, block, match).size());
+  const app::WindowState& window = workspace_.Window();
+  const std::vector<SketchSheet> sheets = BlockSheets(database, block, match, SheetRange{window.MinKrk, window.MaxKrk});
+  if (fit) ui_.Log(std::to_string(sheets.size()) + text::kListBuilt);
+
+  int done = 0;
+  try {
+    BuildMissingBoundaryLines(workspace_, mode_);
+    BlockLayers layers = BuildLayerList(workspace_, mode_);
+    const int outline_layer = host_.Layers().IndexOf(sheets::kSheetLayer);
+    for (const SketchSheet& sheet : sheets) {
+      if (outline_layer >= 0) {
+        // Every outline of the sheet: the scan stays open while its sketch
+        // is built and closed, and sees the project drawing again after.
+        host::HostScan scan = host_.BeginScan(std::nullopt, {outline_layer}, {host::kTypePolyline});
+        HostObject outline;
+        while (scan.NextObject(outline)) {
+          if (outline.GisKey() == sheet.giscode) BuildSketch(outline, scan.CurrentIndex(), block, sheet_count, layers);
+        }
+      }
+      Report(block, ++done, static_cast<int>(sheets.size()));
+    }
+  } catch (const std::exception& e) {
+    ui_.Error(std::string(text::kSheetsFailed) + e.what());
+  }
+  if (done == 0) Report(block, 0, static_cast<int>(sheets.size()));
+}
+
+void SketchRun::BuildSketch(const HostObject& outline, int outline_index, const std::string& block, int sheet_count,
+                            BlockLayers& layers) {
+  const bool fit = mode_ == SketchMode::kFit;
+  const std::string giscode = outline.GisKey();
+  const std::optional<std::string> file = SketchFileName(output_prefix_, giscode);
+  if (!file) {
+    ui_.Log(giscode + text::kBadFileName);
+    return;
+  }
+  if (outline.Polyline().VertexCount() < 3) {
+    ui_.Log(giscode + text::kTooFewVertices);
+    return;
+  }
+  db::Database& database = workspace_.Database();
+
+  if (fit) BackupSheetParcels(workspace_, outline);
+  host_.ZoomWindow(outline.Extent());
+  const SheetGeometry sheet = MakeSheetGeometry(workspace_, outline, block);
+  if (!fit) {
+    host_.AddObject(host_.MakePolylineObject(kBufferName, kBufferKind, 0, 0, kBufferWidth, sheet.sheet_polygon));
+  }
+  host_.HighlightObject(outline_index, kHighlightSheet);
+  const std::string pafta = Pafta(database, giscode);
+  ClearKoorRows(database);
+
+  const SheetOverview overview = CollectSheetOverview(workspace_, sheet, mode_);
+  SheetCollection collection;
+  AddBlockNumberText(workspace_, layers, sheet, collection);
+  SelectSheetObjects(workspace_, layers, sheet, mode_, collection);
+
+  Rotation rotation;
+  if (fit) {
+    rotation = DecideRotation(workspace_.Profile(), outline.Polyline(), angle_);
+    angle_ = rotation.angle;
+  }
+
+  OpenSketch sketch(host_, template_path_);
+  if (!fit) MoveTemplateOntoSheet(workspace_, sheet);
+  FillTitleBlock(workspace_, pafta, block, SheetLabel(giscode, block, sheet_count));
+  DrawSheetLegend(workspace_, overview, rotation, block, giscode);
+  Placement placement;
+  if (fit) placement = FitPlacement(workspace_.Profile(), sheet, rotation);
+  PlaceSheetObjects(workspace_, collection, layers, sheet, placement, mode_);
+
+  const double edit_angle = rotation.rotated ? rotation.angle : 0.0;
+  const app::WindowState& window = workspace_.Window();
+  if (window.cbKrokiDuzenle) EditSketch(workspace_, block, edit_angle);
+  SetCurrentLayerIfAny(host_, sheets::kWorkLayer);
+  SetCurrentLayerIfAny(host_, workspace_.Roles().RoleBlockLayer);
+  SetCurrentLayerIfAny(host_, kBuildingLinesLayer, 1);
+  if (fit && window.cbKrokiDuzenle) AddSketchNotes(workspace_, block);
+  LabelNeighbourSheets(workspace_, outline, block, edit_angle, layers.block_number_height);
+  RelayerSketchTexts(workspace_, mode_);
+  if (workspace_.Profile().Flag(setting::kAdaRoleve)) AddSurveyPointNames(workspace_, block);
+  if (workspace_.Profile().Flag(setting::kKoordinatListe)) {
+    std::vector<std::string> lines;
+    AddCoordinateTable(workspace_, lines);
+  }
+  sketch.SaveAndClose(*file);
+  result_.files.push_back(*file);
+}
+
+}  // namespace
+
+std::string OutputFolderOf(const std::string& output_prefix) {
+  if (output_prefix.empty()) return ".";
+  const char last = output_prefix.back();
+  if (last == '/' || last == '\\') return output_prefix;
+  const std::filesystem::path parent = std::filesystem::path(output_prefix).parent_path();
+  return parent.empty() ? "." : parent.string();
+}
+
+SketchRunResult btnKrokiClick(app::Workspace& workspace, const SketchRunOptions& options) {
+  SketchRun run(workspace, options);
+  return run.Run();
+}
+
+}  // namespace kroki::sketch

@@ -1,0 +1,58 @@
+// "Kroki Oluştur": one measurement sketch per sheet of the ticked blocks.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/workspace.h"
+#include "sketch/sketch_mode.h"
+
+namespace kroki::sketch {
+
+// How far a run has come with one block: called after each sketch and
+// once when the block ends.
+struct BlockProgress {
+  std::string block;
+  int done = 0;                                   // sheets of the block handled so far
+  int total = 0;                                  // sheets of the block in the range
+  std::chrono::steady_clock::duration elapsed{};  // since the run began
+};
+
+struct SketchRunOptions {
+  // The template drawing; nothing: the profile's Kroki_Sablon as it stands.
+  std::optional<std::string> template_path;
+  // The text every sketch file name begins with (a folder with its
+  // trailing separator); nothing: the profile's Kayit_yeri as it stands.
+  std::optional<std::string> output_prefix;
+  std::function<void(const BlockProgress&)> progress;
+};
+
+struct SketchRunResult {
+  std::vector<std::string> files;  // every sketch written, in the order written
+  int failed_blocks = 0;
+};
+
+// The sketch run on the active (project) drawing: rebuilds the sheet table
+// from the outlines, warns of giscodes listed twice, and for every ticked
+// block of the checklist (renumbered first when cxClearBolme is set) builds
+// the sketch of every sheet whose sequence lies in MinKrk..MaxKrk: in the
+// fit mode the sheet's surroundings are moved, scaled and turned onto the
+// template; with KoorOlcekKoru the template is moved onto the sheet. Each
+// sketch is saved as the output prefix + giscode + ".ncz" and closed.
+//
+// Before any sketch: throws SketchError when the template cannot be opened
+// or the output folder is missing or not writable. Afterwards a failing
+// block shows its error box and the run goes on with the next block; a
+// sketch that failed before it was saved is closed unsaved, so the
+// project drawing is active again.
+SketchRunResult btnKrokiClick(app::Workspace& workspace, const SketchRunOptions& options = {});
+
+// The folder the sketches go to for an output prefix: the prefix itself
+// when it ends with a separator, else the folder it lies in ("C:/Kroki"
+// gives files C:/Kroki105_2.ncz in C:/).
+std::string OutputFolderOf(const std::string& output_prefix);
+
+}  // namespace kroki::sketch
