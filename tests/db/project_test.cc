@@ -18,6 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// For openings that must not skip the compaction.
+void NoNotice(const std::string& message) { ADD_FAILURE() << "unexpected notice: " << message; }
+
 std::string FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -54,7 +57,7 @@ TEST_P(OpenProjectRefusesTest, WithAClearMessageAndUnchanged) {
   c.make(path);
   const std::string bytes = FileBytes(path);
   try {
-    OpenProject(path, c.password);
+    OpenProject(path, c.password, NoNotice);
     FAIL() << "no error";
   } catch (const DbError& error) {
     const std::string message = error.what();
@@ -104,7 +107,7 @@ TEST(OpenProject, MissingFileIsNamed) {
   kroki::testing::TempDir dir;
   const std::string path = dir.File("yok.kdb");
   try {
-    OpenProject(path, "");
+    OpenProject(path, "", NoNotice);
     FAIL() << "no error";
   } catch (const DbError& error) {
     EXPECT_EQ(std::string(error.what()), path + ": no such project database");
@@ -117,7 +120,7 @@ TEST(OpenProject, UpgradesAnOldProject) {
   const std::string path = dir.File("eski.kdb");
   MakeOldProject(path, "parola");
   std::ofstream(LockPath(path)) << "kilit";
-  std::unique_ptr<Database> database = OpenProject(path, "parola");
+  std::unique_ptr<Database> database = OpenProject(path, "parola", NoNotice);
   EXPECT_EQ(SchemaVersion(*database), kSchemaVersion);
   EXPECT_TRUE(database->HasColumn(table::kFirma, "SABLONSOLALT_X"));
   EXPECT_TRUE(database->HasColumn(table::kParselGeo, "TABAKA"));
@@ -132,7 +135,7 @@ TEST(OpenProject, OpensANewProjectWithItsPassword) {
   kroki::testing::TempDir dir;
   const std::string path = dir.File("yeni.kdb");
   CreateProjectDatabase(path, "parola");
-  std::unique_ptr<Database> database = OpenProject(path, "parola");
+  std::unique_ptr<Database> database = OpenProject(path, "parola", NoNotice);
   EXPECT_EQ(database->Path(), path);
   EXPECT_EQ(database->QueryValue("SELECT count(*) FROM FIRMA"), Value{std::int64_t{1}});
   // The connection is usable for writing.
