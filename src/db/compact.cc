@@ -160,13 +160,6 @@ void Compact(const std::string& path, const std::string& password) {
   const std::string temp = CompactTempPath(path);
   const std::string lock = LockPath(path);
 
-  int error = 0;
-  // A lock file left by an earlier session means nothing to SQLite.
-  RemoveIfPresent(lock, error);
-  if (!RemoveIfPresent(temp, error)) {
-    throw DbError(temp + ": cannot remove the temporary file of the compaction: " + OsError(error));
-  }
-
   std::unique_ptr<ExclusiveUse> exclusive;
   for (int attempt = 1; attempt <= kExclusiveAttempts; ++attempt) {
     exclusive = std::make_unique<ExclusiveUse>(path);
@@ -175,6 +168,15 @@ void Compact(const std::string& path, const std::string& password) {
     std::this_thread::sleep_for(kExclusiveWait);
   }
   if (!exclusive) throw FileInUseError("Error opening " + path + " for exclusive use.");
+
+  // Only now: until this process had the file to itself, the temporary
+  // file may have been another process's compaction at work.
+  int error = 0;
+  // A lock file left by an earlier session means nothing to SQLite.
+  RemoveIfPresent(lock, error);
+  if (!RemoveIfPresent(temp, error)) {
+    throw DbError(temp + ": cannot remove the temporary file of the compaction: " + OsError(error));
+  }
 
   try {
     ExportCompacted(path, temp, password);

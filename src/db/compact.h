@@ -14,10 +14,10 @@ class FileInUseError : public DbError {
   using DbError::DbError;
 };
 
-// Compacts the file in place: removes a leftover lock file (path with the
-// extension ".ldb") and temporary file (".temp" + extension), waits for
-// exclusive use (10 attempts 100 ms apart, then FileInUseError "Error
-// opening <path> for exclusive use."), writes a compact copy into the
+// Compacts the file in place: waits for exclusive use (10 attempts 100 ms
+// apart, then FileInUseError "Error opening <path> for exclusive use."),
+// removes a leftover lock file (path with the extension ".ldb") and
+// temporary file (".temp" + extension), writes a compact copy into the
 // temporary file with the same password and puts it in the original's
 // place. Exclusive use means that no connection has the file open: every
 // Database holds a shared FileLock while open, this process's own included,

@@ -197,6 +197,13 @@ Database::Database(const std::string& path, const std::string& password, OpenMod
     throw DbError(path + ": cannot read the project database (" + reason + ")");
   }
   Exec("PRAGMA foreign_keys=ON");
+  // A transaction whose changed pages overflow the cache writes them into
+  // the file before it commits, and from then on holds the file exclusively:
+  // other processes cannot even read it until the commit. A division runs
+  // in one transaction until its drawing is saved, so its pages stay in
+  // memory (a few MB for the largest projects) and readers are shut out
+  // only for the commit itself.
+  if (mode != OpenMode::kReadOnly) Exec("PRAGMA cache_spill=OFF");
 }
 
 int Database::Connect(int flags, const std::string& password) {
