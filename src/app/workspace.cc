@@ -60,8 +60,8 @@ std::vector<std::string> BlockChecklist::Checked() const {
 
 // --- Workspace ---------------------------------------------------------------
 
-Workspace::Workspace(host::HostApp& host, UiPort& ui, std::string database_path, Secret password)
-    : host_(host), ui_(ui), password_(std::move(password)) {
+Workspace::Workspace(host::HostApp& host, UiPort& ui, std::string database_path, Secret password, DatabaseAccess access)
+    : host_(host), ui_(ui), password_(std::move(password)), access_(access) {
   window_.editDbName = std::move(database_path);
 }
 
@@ -80,7 +80,12 @@ bool Workspace::Open() {
 void Workspace::OpenOrThrow() {
   try {
     Close();
-    database_ = db::OpenProject(window_.editDbName, password_.Reveal());
+    if (access_ == DatabaseAccess::kReadOnly) {
+      database_ = db::OpenProjectReadOnly(window_.editDbName, password_.Reveal());
+    } else {
+      database_ = db::OpenProject(window_.editDbName, password_.Reveal(),
+                                  [this](const std::string& message) { ui_.Information(message); });
+    }
     // The tables and lists the window shows; preparing each proves that
     // it is there and readable.
     database_->Prepare(std::string("SELECT * FROM ") + db::table::kFirma + " LIMIT 0");
@@ -95,7 +100,7 @@ void Workspace::OpenOrThrow() {
 
     profile_id_ = db::ChooseProfile(*database_, requested_profile_);
     profile_ = db::Profile::Load(*database_, profile_id_);
-    db::SetCurrentProfile(*database_, profile_id_);
+    if (access_ == DatabaseAccess::kReadWrite) db::SetCurrentProfile(*database_, profile_id_);
 
     ResolveRoles();
     FillBlockList();

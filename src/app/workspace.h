@@ -106,6 +106,16 @@ class WorkspaceOpenError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// How the session uses the project database.
+enum class DatabaseAccess {
+  // Compacted when no other process has it open, upgraded, written.
+  kReadWrite,
+  // Only read: no compaction, no upgrade, the current profile is not
+  // recorded, and the operations that write fail. For front-end commands
+  // that show what the database holds.
+  kReadOnly,
+};
+
 // The session. It refers to the host and the UiPort (not owned; both must
 // outlive it) and owns the project database connection while open.
 class Workspace {
@@ -115,7 +125,8 @@ class Workspace {
 
   // database_path: the project database (editDbName); password: the
   // database password setting, kept for the session.
-  Workspace(host::HostApp& host, UiPort& ui, std::string database_path, Secret password);
+  Workspace(host::HostApp& host, UiPort& ui, std::string database_path, Secret password,
+            DatabaseAccess access = DatabaseAccess::kReadWrite);
   ~Workspace();
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
@@ -130,7 +141,10 @@ class Workspace {
   // layer roles against the active drawing (which may show the messages
   // about unmarked role layers) and fills the block checklist. On any
   // failure shows the error box "Tuvan Yüklenirken hata oluştu.." + the
-  // error's message, leaves the session closed and returns false.
+  // error's message, leaves the session closed and returns false. When
+  // another process has the database open it is not compacted, and an
+  // information box says so. With DatabaseAccess::kReadOnly the database is
+  // only connected and checked, never written.
   bool Open();
   // The same without the box: throws WorkspaceOpenError with that text.
   void OpenOrThrow();
@@ -193,6 +207,7 @@ class Workspace {
   host::HostApp& host_;
   UiPort& ui_;
   Secret password_;
+  DatabaseAccess access_;
   std::optional<std::int64_t> requested_profile_;
   std::unique_ptr<db::Database> database_;
   std::optional<db::Profile> profile_;

@@ -50,11 +50,6 @@ std::optional<double> ParseNumber(const std::string& text) {
   return value;
 }
 
-std::unique_ptr<db::Database> OpenDatabase(const DbOptions& options) {
-  const app::Secret password = options.Password();
-  return WithPasswordHint(options, password, [&] { return db::OpenProject(options.database, password.Reveal()); });
-}
-
 // --- db ------------------------------------------------------------------------
 
 void RunDbNew(const DbOptions& options) {
@@ -63,7 +58,7 @@ void RunDbNew(const DbOptions& options) {
 }
 
 void RunDbUpgrade(const DbOptions& options) {
-  std::unique_ptr<db::Database> database = OpenDatabase(options);
+  std::unique_ptr<db::Database> database = OpenProjectForWriting(options);
   std::cout << "Upgraded " << options.database << " (layout version " << db::SchemaVersion(*database) << ")\n";
 }
 
@@ -76,7 +71,7 @@ void RunDbCompact(const DbOptions& options) {
 // --- settings ------------------------------------------------------------------
 
 void RunSettingsGet(const DbOptions& options, const std::string& column) {
-  std::unique_ptr<db::Database> database = OpenDatabase(options);
+  std::unique_ptr<db::Database> database = OpenProjectForReading(options);
   const std::int64_t id = db::ChooseProfile(*database, options.Profile());
   const db::Profile profile = db::Profile::Load(*database, id);
   if (!column.empty()) {
@@ -89,7 +84,7 @@ void RunSettingsGet(const DbOptions& options, const std::string& column) {
 }
 
 void RunSettingsSet(const DbOptions& options, const std::vector<std::string>& assignments) {
-  std::unique_ptr<db::Database> database = OpenDatabase(options);
+  std::unique_ptr<db::Database> database = OpenProjectForWriting(options);
   const std::int64_t id = db::ChooseProfile(*database, options.Profile());
   db::Profile profile = db::Profile::Load(*database, id);
   for (const std::string& assignment : assignments) {
@@ -115,7 +110,7 @@ void RunSettingsSet(const DbOptions& options, const std::vector<std::string>& as
 // --- roles ---------------------------------------------------------------------
 
 void RunRolesList(const DbOptions& options) {
-  std::unique_ptr<db::Database> database = OpenDatabase(options);
+  std::unique_ptr<db::Database> database = OpenProjectForReading(options);
   const std::int64_t id = db::ChooseProfile(*database, options.Profile());
   for (const db::RoleRow& row : db::LoadRoleRows(*database, id)) {
     std::string flags;
@@ -149,14 +144,14 @@ void RunRolesSet(const DbOptions& options, const std::string& layer, const std::
     }
     flags.emplace_back(*flag, equals == std::string::npos || value == "1");
   }
-  std::unique_ptr<db::Database> database = OpenDatabase(options);
+  std::unique_ptr<db::Database> database = OpenProjectForWriting(options);
   const std::int64_t id = db::ChooseProfile(*database, options.Profile());
   db::EditRoleRow(*database, id, layer, flags, height);
   std::cout << "Saved the roles of " << layer << " in profile " << id << "\n";
 }
 
 void RunRolesClear(const DbOptions& options) {
-  std::unique_ptr<db::Database> database = OpenDatabase(options);
+  std::unique_ptr<db::Database> database = OpenProjectForWriting(options);
   const std::int64_t id = db::ChooseProfile(*database, options.Profile());
   CliUiPort ui(std::cout, std::cerr);
   ui.SetConfirmAnswer(options.yes);
@@ -180,7 +175,7 @@ void RunLayersUpdate(const DbOptions& options, const std::string& drawing) {
 }
 
 void RunBlocks(const DbOptions& options, const std::string& drawing) {
-  Session session(options, drawing);
+  Session session(options, drawing, app::DatabaseAccess::kReadOnly);
   for (const app::BlockItem& item : session.workspace->adalistbox().Items()) std::cout << item.text << "\n";
 }
 

@@ -34,16 +34,36 @@ void AddDrawingAndDatabase(CLI::App* command, DrawingOptions& options) {
       command->add_option("--profile", options.db.profile, "Settings profile ID (default: the first)");
 }
 
+// Saves the drawing, then commits the transaction that holds the
+// operation's database work: the database keeps the work only when the
+// drawing does. A save that fails throws and leaves the transaction to
+// roll back, so both keep what they held before.
+void SaveDrawingThenCommit(cadhost::CadHost& host, const std::string& drawing, db::Transaction& until_saved,
+                           const std::string& database) {
+  host.SaveDrawingAs(drawing);
+  try {
+    until_saved.Commit();
+  } catch (const std::exception& e) {
+    throw std::runtime_error(drawing + " was saved, but the project database " + database +
+                             " could not keep the changes that go with it; run the command again (" + e.what() + ")");
+  }
+}
+
 void RunRead(const DrawingOptions& options) {
   Session session(options.db, options.drawing);
+  // The read clears the class of lines in the drawing and fills the
+  // database from it; both are kept together or not at all.
+  db::Transaction until_saved(session.workspace->Database());
   const import::ReadSummary summary = import::ReadDrawing(*session.workspace);
   std::cout << summary.blocks << " blocks, " << summary.parcels << " parcels, " << summary.buildings << " buildings, "
             << summary.overlaps << " building overlaps, " << summary.neighbour_names << " new neighbour names, "
             << summary.failed_objects + session.read_problems << " faulty objects\n";
   if (summary.DrawingChanged() && !options.no_save) {
-    session.host.SaveDrawingAs(options.drawing);
+    SaveDrawingThenCommit(session.host, options.drawing, until_saved, options.db.database);
     std::cout << "Saved " << options.drawing << " (" << summary.lines_cleared
               << " lines inside parcels lost their tag and class)\n";
+  } else {
+    until_saved.Commit();
   }
 }
 
@@ -108,23 +128,31 @@ void PrintSheets(db::Database& database) {
 // Session, with the error boxes counted: the sheet operations report
 // their errors in boxes and go on, so the program saves what they did
 // (database and drawing agree) and then fails.
+//
+// The operation runs inside the transaction until_saved, which the session
+// opens on the project database before it: the operation's own
+// transactions nest in it, and nothing of its database work is kept until
+// SaveAndReport has saved the drawing.
 struct CountedSession {
   cadhost::CadHost host;
   CliUiPort cli_ui{std::cout, std::cerr};
   CountingUi ui{cli_ui};
   std::unique_ptr<app::Workspace> workspace;
+  std::optional<db::Transaction> until_saved;
+  std::string database;
 
-  CountedSession(const DbOptions& options, const std::string& drawing) {
+  CountedSession(const DbOptions& options, const std::string& drawing) : database(options.database) {
     host.OpenDrawing(drawing);
     ReportReadProblems(host, ui);
     const app::Secret password = options.Password();
     workspace = std::make_unique<app::Workspace>(host, ui, options.database, password);
     workspace->RequestProfile(options.Profile());
     WithPasswordHint(options, password, [&] { workspace->OpenOrThrow(); });
+    until_saved.emplace(workspace->Database());
   }
 
   void SaveAndReport(const std::string& drawing, const char* operation) {
-    host.SaveDrawingAs(drawing);
+    SaveDrawingThenCommit(host, drawing, *until_saved, database);
     std::cout << "Saved " << drawing << "\n";
     if (ui.Errors() > 0) {
       throw std::runtime_error(std::string(operation) + " reported " + std::to_string(ui.Errors()) +
@@ -155,9 +183,7 @@ void RunRenumber(const DrawingOptions& options, const std::string& block) {
 }
 
 void RunSheets(const DbOptions& options) {
-  const app::Secret password = options.Password();
-  std::unique_ptr<db::Database> database =
-      WithPasswordHint(options, password, [&] { return db::OpenProject(options.database, password.Reveal()); });
+  std::unique_ptr<db::Database> database = OpenProjectForReading(options);
   PrintSheets(*database);
 }
 

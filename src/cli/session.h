@@ -21,6 +21,7 @@
 #include "app/workspace.h"
 #include "cadhost/cad_host.h"
 #include "cli/cli_ui_port.h"
+#include "db/project.h"
 
 namespace kroki::cli {
 
@@ -99,6 +100,25 @@ inline int ReportReadProblems(cadhost::CadHost& host, app::UiPort& ui) {
   return static_cast<int>(problems.size());
 }
 
+// Tells the user, on standard error, about an opening of the project
+// database that went on (a compaction skipped while another process has it).
+inline void PrintOpenNotice(const std::string& message) { std::cerr << message << '\n'; }
+
+// Opens the project database for a command that changes it.
+inline std::unique_ptr<db::Database> OpenProjectForWriting(const DbOptions& options) {
+  const app::Secret password = options.Password();
+  return WithPasswordHint(options, password,
+                          [&] { return db::OpenProject(options.database, password.Reveal(), PrintOpenNotice); });
+}
+
+// Opens the project database for a command that only reads it: never
+// written, so a read-only file or folder does.
+inline std::unique_ptr<db::Database> OpenProjectForReading(const DbOptions& options) {
+  const app::Secret password = options.Password();
+  return WithPasswordHint(options, password,
+                          [&] { return db::OpenProjectReadOnly(options.database, password.Reveal()); });
+}
+
 // Opens the drawing and the session as the tool window does.
 struct Session {
   cadhost::CadHost host;
@@ -106,12 +126,13 @@ struct Session {
   std::unique_ptr<app::Workspace> workspace;
   int read_problems = 0;  // objects of the drawing file left out
 
-  Session(const DbOptions& options, const std::string& drawing) {
+  Session(const DbOptions& options, const std::string& drawing,
+          app::DatabaseAccess access = app::DatabaseAccess::kReadWrite) {
     host.OpenDrawing(drawing);
     read_problems = ReportReadProblems(host, ui);
     ui.SetConfirmAnswer(options.yes);
     const app::Secret password = options.Password();
-    workspace = std::make_unique<app::Workspace>(host, ui, options.database, password);
+    workspace = std::make_unique<app::Workspace>(host, ui, options.database, password, access);
     workspace->RequestProfile(options.Profile());
     WithPasswordHint(options, password, [&] { workspace->OpenOrThrow(); });
   }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,10 +11,12 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <utility>
 
 #include "db/database.h"
+#include "db/file_lock.h"
 #include "host/atomic_file.h"
 #include "host/errors.h"
 
@@ -31,59 +34,53 @@ std::string OsError(int error) { return std::strerror(error); }
 
 // Exclusive use of a database file for the length of a compaction.
 //
-// SQLite connections lock with POSIX record locks (fcntl), which say
-// nothing about flock and vice versa, so both are looked at: the flock
-// keeps a second compaction (another of our processes) out, and an OFD
-// lock query shows whether any connection, this process's own included,
-// is inside a transaction on the file. An idle connection holds no lock at
-// all and cannot be seen; that is the engine's way, not ours.
+// Every connection of ours holds a shared flock on the file while it is
+// open (FileLock), idle or not, so the exclusive flock proves that no
+// process of ours has the file open. Other programs do not take it; an
+// OFD lock query shows whether any of their connections is inside a
+// transaction on the file (an idle connection of theirs holds no lock and
+// cannot be seen).
 //
-// The descriptor stays open until every connection this compaction opens
-// is closed: closing a descriptor drops all POSIX locks the process holds
-// on the file, so it must outlive them (see Compact).
+// The connections the compaction opens on the file share the exclusive
+// lock (FileLock joins the lock its own process holds); they are closed
+// before it is released (see Compact).
 class ExclusiveUse {
  public:
   // Tries once; Held() tells whether it worked. Throws DbError when the
   // file does not exist, since waiting cannot help then.
   explicit ExclusiveUse(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
-      if (errno == ENOENT) throw DbError(path + ": cannot compact the project database: " + OsError(ENOENT));
-      return;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 && errno == ENOENT) {
+      throw DbError(path + ": cannot compact the project database: " + OsError(ENOENT));
     }
-    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 || RecordLocked()) {
-      ::close(std::exchange(fd_, -1));
-    }
+    lock_ = FileLock::TryExclusive(path);
+    if (lock_ && RecordLocked()) lock_.reset();
   }
-  ~ExclusiveUse() {
-    if (fd_ >= 0) ::close(fd_);  // releases the flock too
-  }
-  ExclusiveUse(const ExclusiveUse&) = delete;
-  ExclusiveUse& operator=(const ExclusiveUse&) = delete;
 
-  bool Held() const { return fd_ >= 0; }
+  bool Held() const { return lock_.has_value(); }
 
  private:
   // True when some process holds a read or write record lock anywhere in
   // the file. F_OFD_GETLK also reports this process's own locks; where the
   // kernel lacks it, F_GETLK sees the other processes' locks.
   bool RecordLocked() const {
+    const int fd = lock_->Descriptor();
     struct flock query {};
     query.l_type = F_WRLCK;
     query.l_whence = SEEK_SET;
     query.l_start = 0;
     query.l_len = 0;  // to the end of the file and beyond: SQLite locks past it
 #ifdef F_OFD_GETLK
-    if (::fcntl(fd_, F_OFD_GETLK, &query) == 0) return query.l_type != F_UNLCK;
+    if (::fcntl(fd, F_OFD_GETLK, &query) == 0) return query.l_type != F_UNLCK;
     query = {};
     query.l_type = F_WRLCK;
     query.l_whence = SEEK_SET;
 #endif
-    if (::fcntl(fd_, F_GETLK, &query) != 0) return true;
+    if (::fcntl(fd, F_GETLK, &query) != 0) return true;
     return query.l_type != F_UNLCK;
   }
 
-  int fd_ = -1;
+  std::optional<FileLock> lock_;
 };
 
 // Removes a file when it exists; false with errno set when that failed.
@@ -151,13 +148,6 @@ void Compact(const std::string& path, const std::string& password) {
   const std::string temp = CompactTempPath(path);
   const std::string lock = LockPath(path);
 
-  int error = 0;
-  // A lock file left by an earlier session means nothing to SQLite.
-  RemoveIfPresent(lock, error);
-  if (!RemoveIfPresent(temp, error)) {
-    throw DbError(temp + ": cannot remove the temporary file of the compaction: " + OsError(error));
-  }
-
   std::unique_ptr<ExclusiveUse> exclusive;
   for (int attempt = 1; attempt <= kExclusiveAttempts; ++attempt) {
     exclusive = std::make_unique<ExclusiveUse>(path);
@@ -165,7 +155,16 @@ void Compact(const std::string& path, const std::string& password) {
     exclusive.reset();
     std::this_thread::sleep_for(kExclusiveWait);
   }
-  if (!exclusive) throw DbError("Error opening " + path + " for exclusive use.");
+  if (!exclusive) throw FileInUseError("Error opening " + path + " for exclusive use.");
+
+  // Only now: until this process had the file to itself, the temporary
+  // file may have been another process's compaction at work.
+  int error = 0;
+  // A lock file left by an earlier session means nothing to SQLite.
+  RemoveIfPresent(lock, error);
+  if (!RemoveIfPresent(temp, error)) {
+    throw DbError(temp + ": cannot remove the temporary file of the compaction: " + OsError(error));
+  }
 
   // The compacted copy replaces the original in one rename: a reader sees
   // either the old or the compacted file, never a half-written one.

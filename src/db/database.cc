@@ -167,35 +167,68 @@ void Transaction::Commit() {
 // --- Database ----------------------------------------------------------------
 
 Database::Database(const std::string& path, const std::string& password, OpenMode mode) : path_(path) {
+  // The lock comes first: the file SQLite opens below is then the one that
+  // is locked, since nobody replaces a file that is locked shared.
+  if (!path.empty() && path != ":memory:") lock_ = FileLock::Shared(path, mode == OpenMode::kCreate);
   int flags = SQLITE_OPEN_READWRITE;
   if (mode == OpenMode::kCreate) flags |= SQLITE_OPEN_CREATE;
   if (mode == OpenMode::kReadOnly) flags = SQLITE_OPEN_READONLY;
-  if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-    const std::string reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
-    sqlite3_close(db_);
-    db_ = nullptr;
-    throw DbError(path + ": cannot open the project database (" + reason + ")");
+  int read = Connect(flags, password);
+  if (read == SQLITE_READONLY_ROLLBACK) {
+    // A process was stopped inside a transaction and left its rollback
+    // journal. The file can be read only once the journal has been played
+    // back, which brings back the last committed state; a read-only
+    // connection cannot do that, so a read-write one does it first.
+    Disconnect();
+    read = Connect(SQLITE_OPEN_READWRITE, password);
+    if (read == SQLITE_OK) {
+      Disconnect();
+      read = Connect(flags, password);
+    }
+    if (read == SQLITE_READONLY_ROLLBACK) {
+      Disconnect();
+      throw DbError(path + ": a change that was cut short must first be rolled back from " + path +
+                    "-journal, which needs write access to the file and its folder");
+    }
   }
-  if (!password.empty() && sqlite3_key(db_, password.data(), static_cast<int>(password.size())) != SQLITE_OK) {
-    sqlite3_close(db_);
-    db_ = nullptr;
-    throw DbError(path + ": cannot set the database key");
-  }
-  sqlite3_busy_timeout(db_, 2000);
-  sqlite3_extended_result_codes(db_, 1);
-  // Reading the schema fails here when the file is not a database or the
-  // password is wrong, before anything is changed.
-  if (sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    const bool not_a_database = (sqlite3_errcode(db_) & 0xff) == SQLITE_NOTADB;
+  if (read != SQLITE_OK) {
     const std::string reason = sqlite3_errmsg(db_);
-    sqlite3_close(db_);
-    db_ = nullptr;
-    if (not_a_database) {
+    Disconnect();
+    if ((read & 0xff) == SQLITE_NOTADB) {
       throw DbError(path + ": not a project database, or the database password is wrong or missing");
     }
     throw DbError(path + ": cannot read the project database (" + reason + ")");
   }
   Exec("PRAGMA foreign_keys=ON");
+  // A transaction whose changed pages overflow the cache writes them into
+  // the file before it commits, and from then on holds the file exclusively:
+  // other processes cannot even read it until the commit. A division runs
+  // in one transaction until its drawing is saved, so its pages stay in
+  // memory (a few MB for the largest projects) and readers are shut out
+  // only for the commit itself.
+  if (mode != OpenMode::kReadOnly) Exec("PRAGMA cache_spill=OFF");
+}
+
+int Database::Connect(int flags, const std::string& password) {
+  if (sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+    const std::string reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    Disconnect();
+    throw DbError(path_ + ": cannot open the project database (" + reason + ")");
+  }
+  if (!password.empty() && sqlite3_key(db_, password.data(), static_cast<int>(password.size())) != SQLITE_OK) {
+    Disconnect();
+    throw DbError(path_ + ": cannot set the database key");
+  }
+  sqlite3_busy_timeout(db_, 2000);
+  sqlite3_extended_result_codes(db_, 1);
+  // Reading the schema fails here when the file is not a database or the
+  // password is wrong, before anything is changed.
+  return sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+}
+
+void Database::Disconnect() noexcept {
+  sqlite3_close(db_);
+  db_ = nullptr;
 }
 
 Database::~Database() { sqlite3_close(db_); }

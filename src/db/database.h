@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "db/db_error.h"
+#include "db/file_lock.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -92,7 +93,13 @@ class Statement {
 };
 
 // A transaction that rolls back unless committed. Transactions nest
-// through savepoints.
+// through savepoints: the Commit of a transaction opened inside another
+// one only hands its changes to the enclosing transaction, and they are
+// kept when the outermost one commits. A caller that must keep the
+// database in step with something else (a drawing that is still to be
+// saved) opens a transaction around an operation and commits it once the
+// other side has succeeded; everything the operation committed on its own
+// is rolled back with it otherwise.
 class Transaction {
  public:
   explicit Transaction(Database& database);
@@ -111,7 +118,10 @@ class Transaction {
 enum class OpenMode { kReadWrite, kCreate, kReadOnly };
 
 // One connection. The password (empty: a plain SQLite file) is handed to
-// SQLCipher and not kept.
+// SQLCipher and not kept. While open it holds a shared FileLock on the file
+// (none for ":memory:"), so that no other process compacts the file under
+// it; in kReadOnly mode it never writes the file, so it works on a file or
+// in a folder that cannot be written.
 class Database {
  public:
   Database(const std::string& path, const std::string& password, OpenMode mode = OpenMode::kReadWrite);
@@ -143,8 +153,14 @@ class Database {
   friend class Statement;
   friend class Transaction;
   std::string ErrorText() const;
+  // Opens and keys the connection and reads the schema; returns the
+  // result of the read (the connection stays open for its message).
+  // Throws DbError when the file cannot be opened or keyed.
+  int Connect(int flags, const std::string& password);
+  void Disconnect() noexcept;
 
   std::string path_;
+  FileLock lock_;  // released after db_ is closed
   sqlite3* db_ = nullptr;
   int savepoints_ = 0;
 };

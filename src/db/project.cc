@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "db/compact.h"
 #include "db/names.h"
@@ -27,7 +28,8 @@ bool HasSqliteHeader(const std::string& path) {
 // Everything that refuses a file is looked at before the compaction, which
 // rewrites it: a foreign file, a wrong password or a newer layout leave the
 // file as it was. The upgrade checks the same again on its own connection.
-void CheckBeforeCompaction(const std::string& path, const std::string& password) {
+// Returns the connection the checks used (read-only when asked).
+std::unique_ptr<Database> CheckedConnection(const std::string& path, const std::string& password, OpenMode mode) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) {
     if (std::filesystem::exists(path, error)) throw DbError(path + ": not a project database (not a file)");
@@ -38,27 +40,46 @@ void CheckBeforeCompaction(const std::string& path, const std::string& password)
   if (password.empty() && !HasSqliteHeader(path)) {
     throw DbError(path + ": not a project database (not an SQLite database file)");
   }
-  // Read-write only so that SQLite may roll back a journal left by a crash;
-  // these reads change nothing. Throws for a wrong or missing password.
-  Database database(path, password);
-  if (!database.HasTable(table::kFirma)) {
+  // Throws for a wrong or missing password.
+  auto database = std::make_unique<Database>(path, password, mode);
+  if (!database->HasTable(table::kFirma)) {
     throw DbError(path + ": not a project database (it has no table " + table::kFirma + ")");
   }
-  const int version = SchemaVersion(database);
+  const int version = SchemaVersion(*database);
   if (version > kSchemaVersion) {
     throw DbError(path + ": the project database has layout version " + std::to_string(version) +
                   ", newer than version " + std::to_string(kSchemaVersion) +
                   " that this program knows; open it with a newer program");
   }
+  return database;
 }
 
 }  // namespace
 
-std::unique_ptr<Database> OpenProject(const std::string& path, const std::string& password) {
-  CheckBeforeCompaction(path, password);
-  Compact(path, password);
+std::unique_ptr<Database> OpenProject(const std::string& path, const std::string& password, const OpenNotice& notice) {
+  // Read-write only so that SQLite may roll back a journal left by a
+  // crash; the checks change nothing. The connection is closed before the
+  // compaction, which needs the file to itself.
+  CheckedConnection(path, password, OpenMode::kReadWrite).reset();
+  try {
+    Compact(path, password);
+  } catch (const FileInUseError& in_use) {
+    // Another process has the project open: replacing the file would pull
+    // it from under that process, so it stays as it is.
+    notice(in_use.what() + std::string(kOpenedWithoutCompaction));
+  }
   auto database = std::make_unique<Database>(path, password);
   Upgrade(*database);
+  return database;
+}
+
+std::unique_ptr<Database> OpenProjectReadOnly(const std::string& path, const std::string& password) {
+  std::unique_ptr<Database> database = CheckedConnection(path, password, OpenMode::kReadOnly);
+  const int version = SchemaVersion(*database);
+  if (version < kSchemaVersion) {
+    throw DbError(path + ": the project database has the older layout version " + std::to_string(version) +
+                  "; open it once for writing (kroki db upgrade) to bring it up to date");
+  }
   return database;
 }
 

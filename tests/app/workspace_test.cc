@@ -2,9 +2,12 @@
 // the block checklist, the layer commands and zoom to object.
 #include "app/workspace.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -103,6 +106,47 @@ TEST_F(WorkspaceTest, OpeningResolvesRolesAndFillsTheBlockList) {
     EXPECT_FALSE(item.checked);
   }
   EXPECT_EQ(texts, (std::vector<std::string>{"105", "12", "9"}));
+}
+
+// What shows whether a file was written or replaced.
+struct FileState {
+  ino_t inode = 0;
+  std::string bytes;
+  bool operator==(const FileState&) const = default;
+};
+
+FileState StateOf(const std::string& path) {
+  struct stat status {};
+  ::stat(path.c_str(), &status);
+  std::ifstream in(path, std::ios::binary);
+  return {status.st_ino, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+}
+
+TEST_F(WorkspaceTest, ReadOnlyAccessOpensTheSessionWithoutWriting) {
+  const FileState before = StateOf(path_);
+  {
+    Workspace workspace(host_, ui_, path_, Secret(), DatabaseAccess::kReadOnly);
+    ASSERT_TRUE(workspace.Open()) << (ui_.Errors().empty() ? "" : ui_.Errors().front());
+    EXPECT_EQ(workspace.Roles().RoleBlockLayer, "ADA");
+    EXPECT_EQ(workspace.adalistbox().Count(), 3);
+    EXPECT_EQ(db::RecordedCurrentProfile(workspace.Database()), std::nullopt) << "the current profile is not recorded";
+  }
+  EXPECT_TRUE(StateOf(path_) == before) << "the database was written or replaced";
+}
+
+TEST_F(WorkspaceTest, OpeningWhileAnotherSessionHasTheDatabaseSkipsTheCompactionAndSaysSo) {
+  RecordingUiPort other_ui;
+  Workspace other(host_, other_ui, path_, Secret());
+  ASSERT_TRUE(other.Open());
+  Workspace workspace(host_, ui_, path_, Secret());
+  ASSERT_TRUE(workspace.Open()) << (ui_.Errors().empty() ? "" : ui_.Errors().front());
+  EXPECT_EQ(ui_.Informations(), std::vector<std::string>{"Error opening " + path_ +
+                                                         " for exclusive use. It is opened without compaction."});
+  // Both sessions work on the same file.
+  workspace.Profile().SetFromText("PROJE_ADI", "Ortak");
+  workspace.SaveProfile();
+  other.ReloadProfile();
+  EXPECT_EQ(std::get<std::string>(other.Profile().Get("PROJE_ADI")), "Ortak");
 }
 
 TEST_F(WorkspaceTest, OpeningShowsTheRoleMessages) {

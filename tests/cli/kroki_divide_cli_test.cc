@@ -1,6 +1,10 @@
 // "kroki divide", "kroki renumber" and "kroki sheets" as a user runs them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,6 +31,15 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The sheet outlines the drawing file holds.
+int Outlines(const std::string& path) {
+  auto drawing = cadhost::ReadDrawing(path);
+  const int layer = drawing->IndexOfLayer("PARSELKUME");
+  int count = 0;
+  for (int index : drawing->AllIndices()) count += drawing->Get(index).LayerIndex() == layer ? 1 : 0;
+  return layer < 0 ? 0 : count;
+}
+
 class KrokiDivideCli : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -46,13 +59,7 @@ class KrokiDivideCli : public ::testing::Test {
     EXPECT_EQ(sheets.exit_code, 0) << sheets.output;
     return Lines(sheets.output);
   }
-  int Outlines() {
-    auto drawing = cadhost::ReadDrawing(drawing_);
-    const int layer = drawing->IndexOfLayer("PARSELKUME");
-    int count = 0;
-    for (int index : drawing->AllIndices()) count += drawing->Get(index).LayerIndex() == layer ? 1 : 0;
-    return layer < 0 ? 0 : count;
-  }
+  int Outlines() { return kroki::cli::Outlines(drawing_); }
 
   TempDir dir_;
   std::string drawing_;
@@ -93,6 +100,59 @@ TEST_F(KrokiDivideCli, UnknownBlocksAndMissingChoicesAreBadArguments) {
   EXPECT_TRUE(Sheets().empty());
   EXPECT_EQ(Kroki("sheets " + ShellQuote(dir_.File("yok.kdb"))).exit_code, 1);
 }
+
+// Which blocks a failed division was asked for.
+struct FailedSaveCase {
+  const char* name;
+  const char* blocks;
+};
+
+void PrintTo(const FailedSaveCase& c, std::ostream* out) { *out << c.name; }
+
+class KrokiFailedSave : public ::testing::TestWithParam<FailedSaveCase> {};
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The drawing cannot be saved (a file size limit stands in for a full
+// disk): the database must not list the sheets that the drawing lacks. The
+// database is smaller than the drawing, so the limit stops only the save.
+TEST_P(KrokiFailedSave, LeavesTheDatabaseWithoutTheSheetsTheDrawingLacks) {
+  TempDir dir;
+  const std::string drawing = dir.File("proje.ncz");
+  const std::string db = dir.File("proje.kdb");
+  const std::string files = ShellQuote(drawing) + " --db " + ShellQuote(db);
+  ASSERT_EQ(Kroki("sample --blocks 60 --seed 5 --db " + ShellQuote(db) + " " + ShellQuote(drawing)).exit_code, 0);
+  ASSERT_EQ(Kroki("settings set " + ShellQuote(db) + " MaxObje=60").exit_code, 0);
+  ASSERT_EQ(Kroki("read " + files).exit_code, 0);
+  const auto limit = std::filesystem::file_size(drawing) * 3 / 4;
+  ASSERT_LT(std::filesystem::file_size(db) * 5 / 4, limit) << "the database would meet the limit first";
+  const std::string drawing_before = FileText(drawing);
+
+  const std::string limited = "trap '' XFSZ; ulimit -f " + std::to_string(limit / 1024) + "; exec " +
+                              ShellQuote(KrokiBinary()) + " divide " + files + " " + GetParam().blocks;
+  const auto failed = testing::Run("bash -c " + ShellQuote(limited));
+  EXPECT_EQ(failed.exit_code, 1) << failed.output;
+  EXPECT_NE(failed.output.find("BÖLÜMLEME BİTTİ.."), std::string::npos) << "the division did not run\n"
+                                                                        << failed.output;
+  const auto sheets = Kroki("sheets " + ShellQuote(db));
+  EXPECT_EQ(sheets.exit_code, 0) << sheets.output;
+  EXPECT_TRUE(sheets.output.empty()) << "the database lists " << Lines(sheets.output).size()
+                                     << " sheets that the drawing does not have";
+  EXPECT_TRUE(FileText(drawing) == drawing_before) << "the drawing changed";
+
+  // Nothing is left half done: the same division then goes through.
+  const auto again = Kroki("divide " + files + " " + GetParam().blocks);
+  ASSERT_EQ(again.exit_code, 0) << again.output;
+  EXPECT_EQ(Lines(Kroki("sheets " + ShellQuote(db)).output).size(), static_cast<std::size_t>(Outlines(drawing)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Divisions, KrokiFailedSave,
+                         ::testing::Values(FailedSaveCase{"AllBlocks", "--all"},
+                                           FailedSaveCase{"TwoBlocks", "--blocks 101,102"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kroki::cli

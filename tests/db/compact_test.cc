@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "db/database.h"
+#include "idle_connection.h"
 #include "test_support.h"
 
 namespace kroki::db {
@@ -178,6 +180,42 @@ TEST(Compact, MissingFileFailsAtOnce) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_THROW(Compact(dir.File("yok.kdb"), ""), DbError);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+}
+
+// A connection that another process keeps open between its statements
+// holds no SQLite lock; replacing the file under it would cut it off from
+// the project (its later writes go to a deleted file or fail).
+TEST(Compact, LeavesAFileAloneThatAnotherProcessHasOpen) {
+  kroki::testing::TempDir dir;
+  const std::string path = dir.File("proje.kdb");
+  MakeDatabase(path, "");
+  const std::string bytes = FileBytes(path);
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  IdleConnection other(path, "");
+  ASSERT_TRUE(other.Open());
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    Compact(path, "");
+    FAIL() << "compacted under an open connection";
+  } catch (const FileInUseError& error) {
+    EXPECT_EQ(std::string(error.what()), "Error opening " + path + " for exclusive use.");
+  }
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+  EXPECT_EQ(FileBytes(path), bytes);
+  EXPECT_FALSE(fs::exists(CompactTempPath(path)));
+}
+
+TEST(Compact, AConnectionOfThisProcessCountsToo) {
+  kroki::testing::TempDir dir;
+  const std::string path = dir.File("proje.kdb");
+  MakeDatabase(path, "");
+  Database open(path, "");
+  EXPECT_THROW(Compact(path, ""), FileInUseError);
+  EXPECT_EQ(open.QueryValue("SELECT count(*) FROM ParselGeo"), Value{std::int64_t{1000}});
 }
 
 // A child process that holds a file, killed with its children when the

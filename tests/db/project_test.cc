@@ -1,22 +1,31 @@
 #include "db/project.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "db/compact.h"
 #include "db/names.h"
 #include "db/schema.h"
+#include "idle_connection.h"
 #include "test_support.h"
 
 namespace kroki::db {
 namespace {
 
 namespace fs = std::filesystem;
+
+// For openings that must not skip the compaction.
+void NoNotice(const std::string& message) { ADD_FAILURE() << "unexpected notice: " << message; }
 
 std::string FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -56,7 +65,7 @@ TEST_P(OpenProjectRefusesTest, WithAClearMessageAndUnchanged) {
   c.make(path);
   const std::string bytes = FileBytes(path);
   try {
-    OpenProject(path, c.password);
+    OpenProject(path, c.password, NoNotice);
     FAIL() << "no error";
   } catch (const DbError& error) {
     const std::string message = error.what();
@@ -68,6 +77,23 @@ TEST_P(OpenProjectRefusesTest, WithAClearMessageAndUnchanged) {
   }
   EXPECT_EQ(FileBytes(path), bytes);
   EXPECT_FALSE(fs::exists(CompactTempPath(path)));
+}
+
+TEST_P(OpenProjectRefusesTest, ReadOnlyWithAClearMessageAndUnchanged) {
+  const RefusedCase& c = GetParam();
+  kroki::testing::TempDir dir;
+  const std::string path = dir.File("proje.kdb");
+  c.make(path);
+  const std::string bytes = FileBytes(path);
+  try {
+    OpenProjectReadOnly(path, c.password);
+    FAIL() << "no error";
+  } catch (const DbError& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find(path), std::string::npos) << message;
+    EXPECT_NE(message.find(c.message), std::string::npos) << message;
+  }
+  EXPECT_EQ(FileBytes(path), bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,7 +132,7 @@ TEST(OpenProject, MissingFileIsNamed) {
   kroki::testing::TempDir dir;
   const std::string path = dir.File("yok.kdb");
   try {
-    OpenProject(path, "");
+    OpenProject(path, "", NoNotice);
     FAIL() << "no error";
   } catch (const DbError& error) {
     EXPECT_EQ(std::string(error.what()), path + ": no such project database");
@@ -119,7 +145,7 @@ TEST(OpenProject, UpgradesAnOldProject) {
   const std::string path = dir.File("eski.kdb");
   MakeOldProject(path, "parola");
   std::ofstream(LockPath(path)) << "kilit";
-  std::unique_ptr<Database> database = OpenProject(path, "parola");
+  std::unique_ptr<Database> database = OpenProject(path, "parola", NoNotice);
   EXPECT_EQ(SchemaVersion(*database), kSchemaVersion);
   EXPECT_TRUE(database->HasColumn(table::kFirma, "SABLONSOLALT_X"));
   EXPECT_TRUE(database->HasColumn(table::kParselGeo, "TABAKA"));
@@ -134,12 +160,104 @@ TEST(OpenProject, OpensANewProjectWithItsPassword) {
   kroki::testing::TempDir dir;
   const std::string path = dir.File("yeni.kdb");
   CreateProjectDatabase(path, "parola");
-  std::unique_ptr<Database> database = OpenProject(path, "parola");
+  std::unique_ptr<Database> database = OpenProject(path, "parola", NoNotice);
   EXPECT_EQ(database->Path(), path);
   EXPECT_EQ(database->QueryValue("SELECT count(*) FROM FIRMA"), Value{std::int64_t{1}});
   // The connection is usable for writing.
   database->Exec("INSERT INTO ada (adi, alan) VALUES ('101', 1000.0)");
   EXPECT_EQ(database->QueryValue("SELECT count(*) FROM ada"), Value{std::int64_t{1}});
+}
+
+TEST(OpenProject, GoesOnWithoutCompactionWhileAnotherProcessHasTheFile) {
+  kroki::testing::TempDir dir;
+  const std::string path = dir.File("proje.kdb");
+  CreateProjectDatabase(path, "parola");
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  IdleConnection other(path, "parola");
+  ASSERT_TRUE(other.Open());
+  std::vector<std::string> notices;
+  std::unique_ptr<Database> database =
+      OpenProject(path, "parola", [&](const std::string& message) { notices.push_back(message); });
+  EXPECT_EQ(notices,
+            std::vector<std::string>{"Error opening " + path + " for exclusive use. It is opened without compaction."});
+  database->Exec("INSERT INTO ada (adi, alan) VALUES ('101', 1000.0)");
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced under the other connection";
+}
+
+// The names in a folder, to see that nothing was added beside the file.
+std::vector<std::string> FolderNames(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(OpenProjectReadOnly, NeverWritesTheFile) {
+  kroki::testing::TempDir dir;
+  const std::string path = dir.File("proje.kdb");
+  CreateProjectDatabase(path, "");
+  {
+    // Free space that a compaction would give back.
+    Database database(path, "");
+    database.Exec("CREATE TABLE bos (metin TEXT); INSERT INTO bos VALUES (zeroblob(200000)); DROP TABLE bos");
+  }
+  const std::string bytes = FileBytes(path);
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  const std::vector<std::string> names = FolderNames(dir.Path());
+  {
+    std::unique_ptr<Database> database = OpenProjectReadOnly(path, "");
+    EXPECT_EQ(database->QueryValue("SELECT count(*) FROM FIRMA"), Value{std::int64_t{1}});
+    EXPECT_THROW(database->Exec("INSERT INTO ada (adi) VALUES ('101')"), DbError);
+  }
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(FileBytes(path), bytes);
+  EXPECT_EQ(FolderNames(dir.Path()), names);
+}
+
+TEST(OpenProjectReadOnly, AnOlderLayoutIsLeftForAWritingOpen) {
+  kroki::testing::TempDir dir;
+  const std::string path = dir.File("eski.kdb");
+  MakeOldProject(path, "");
+  const std::string bytes = FileBytes(path);
+  try {
+    OpenProjectReadOnly(path, "");
+    FAIL() << "no error";
+  } catch (const DbError& error) {
+    EXPECT_EQ(std::string(error.what()), path +
+                                             ": the project database has the older layout version 0; open it once "
+                                             "for writing (kroki db upgrade) to bring it up to date");
+  }
+  EXPECT_EQ(FileBytes(path), bytes);
+}
+
+// A process killed inside a transaction leaves its rollback journal; what
+// was committed before is what a reader must see.
+TEST(OpenProjectReadOnly, ReadsWhatWasCommittedBeforeAChangeWasCutShort) {
+  kroki::testing::TempDir dir;
+  const std::string path = dir.File("proje.kdb");
+  CreateProjectDatabase(path, "");
+  const auto killed = kroki::testing::Run(kroki::testing::Python() +
+                                          " -c \"import os, sqlite3, sys\n"
+                                          "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                          "c.execute('PRAGMA cache_size=1')\n"
+                                          "c.execute('BEGIN')\n"
+                                          "for i in range(2000):\n"
+                                          "    c.execute('INSERT INTO ada (adi) VALUES (?)', (str(i) * 50,))\n"
+                                          "os._exit(0)\" " +
+                                          kroki::testing::ShellQuote(path));
+  ASSERT_EQ(killed.exit_code, 0) << killed.output;
+  ASSERT_TRUE(fs::exists(path + "-journal")) << "no change was cut short";
+  std::unique_ptr<Database> database = OpenProjectReadOnly(path, "");
+  EXPECT_EQ(database->QueryValue("SELECT count(*) FROM ada"), Value{std::int64_t{0}});
+  EXPECT_EQ(database->QueryValue("PRAGMA integrity_check"), Value{std::string("ok")});
 }
 
 }  // namespace

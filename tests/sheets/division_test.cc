@@ -39,6 +39,29 @@ TEST_F(DivisionTest, SingleParcelBlockGetsOneSheetAndTheCountCoversAllBlocks) {
   EXPECT_TRUE(ui_.Errors().empty()) << ui_.Errors().front();
 }
 
+// A front end that saves the drawing after the division runs it inside a
+// transaction of its own and commits that only once the save succeeded; the
+// division's own commits stay inside it.
+TEST_F(DivisionTest, WorkInsideACallersTransactionIsKeptOnlyWithIt) {
+  Block("106", Box(100, 0, 20, 40));
+  Parcel("106/1", Box(100, 0, 20, 20));
+  Parcel("106/2", Box(100, 20, 20, 20));
+  Open(10, {{"106/1", 8}, {"106/2", 8}});
+  {
+    db::Transaction until_saved(ws_->Database());
+    Divide({"106"});
+    EXPECT_EQ(SheetRows().size(), 2u);
+  }  // the save failed: rolled back
+  EXPECT_TRUE(SheetRows().empty());
+  {
+    db::Transaction until_saved(ws_->Database());
+    Divide({"106"});
+    until_saved.Commit();
+  }
+  EXPECT_EQ(SheetRows().size(), 2u);
+  EXPECT_TRUE(ui_.Errors().empty()) << ui_.Errors().front();
+}
+
 struct LoadCase {
   const char* label;
   int first;
