@@ -4,7 +4,8 @@
 
 namespace kroki::cli {
 
-void CliUiPort::Log(const std::string& line) { out_ << line << '\n'; }
+// Each line is flushed: a log read through a pipe shows progress as it comes.
+void CliUiPort::Log(const std::string& line) { out_ << line << std::endl; }
 
 void CliUiPort::Information(const std::string& text) { err_ << text << '\n'; }
 

@@ -120,38 +120,48 @@ std::string FileText(const std::string& path) {
 // with "attempt to write a readonly database".
 TEST(KrokiTwoProcesses, CommandsRunWhileADivisionRunsAndTheProjectStaysWhole) {
   TempDir dir;
-  const Project project(dir, "--size M");
+  const Project project(dir, "--size L");
   const std::string db = ShellQuote(project.database);
   const std::vector<std::string> commands = {
-      "db upgrade " + db,
       "sheets " + db,
       "settings get " + db + " MaxObje",
       "roles list " + db,
       "blocks " + db + " " + ShellQuote(project.drawing),
   };
-  Background divide("divide " + project.Files() + " --all", dir.File("divide.out"));
-  // The division logs once it has the project open and reads the drawing.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (FileText(dir.File("divide.out")).empty() && divide.Running() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  // It opens for writing, so it tries to compact, and waits for the
+  // division's commit: it meets a division of its own round.
+  const std::string upgrade = "db upgrade " + db;
+  // A division of L takes seconds; it runs again (each time over
+  // the sheets of the one before) until the other commands have met it.
   int overlapping = 0;
   int skipped_compactions = 0;
-  while (divide.Running()) {
-    for (const std::string& command : commands) {
-      const bool started_during = divide.Running();
-      const auto result = Kroki(command);
-      EXPECT_EQ(result.exit_code, 0) << command << "\n" << result.output;
-      if (started_during && divide.Running()) ++overlapping;
-      if (result.output.find("Error opening " + project.database +
-                             " for exclusive use. It is opened without "
-                             "compaction.") != std::string::npos) {
-        ++skipped_compactions;
+  for (int round = 0; round < 3 && (overlapping == 0 || skipped_compactions == 0); ++round) {
+    const std::string log = dir.File("divide" + std::to_string(round) + ".out");
+    Background divide("divide " + project.Files() + " --all", log);
+    // The division logs once it has the project open and reads the drawing.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (FileText(log).empty() && divide.Running() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // The reading commands meet the first division, the opening for
+    // writing a later one.
+    std::vector<std::string> round_commands = commands;
+    if (overlapping > 0) round_commands.insert(round_commands.begin(), upgrade);
+    while (divide.Running()) {
+      for (const std::string& command : round_commands) {
+        const bool started_during = divide.Running();
+        const auto result = Kroki(command);
+        EXPECT_EQ(result.exit_code, 0) << command << "\n" << result.output;
+        if (started_during && divide.Running()) ++overlapping;
+        if (result.output.find("Error opening " + project.database +
+                               " for exclusive use. It is opened without "
+                               "compaction.") != std::string::npos) {
+          ++skipped_compactions;
+        }
       }
     }
+    ASSERT_EQ(divide.Wait(), 0) << FileText(log);
   }
-  const std::string divide_output = FileText(dir.File("divide.out"));
-  ASSERT_EQ(divide.Wait(), 0) << divide_output;
   ASSERT_GT(overlapping, 0) << "nothing ran while the division did";
   EXPECT_GT(skipped_compactions, 0) << "no opening for writing met the division";
 
