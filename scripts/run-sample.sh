@@ -2,8 +2,9 @@
 # The main job on the bundled sample project: installs what the build
 # needs, builds kroki, draws the sample project with its project database,
 # reads the drawing into the database, divides every block into sheets,
-# renders the drawing with the sheet outlines and lists the sheets.
-# Results go to out/sample/.
+# renders the drawing with the sheet outlines, lists the sheets and writes
+# one measurement sketch per sheet ("Kroki Oluştur") from the default
+# template, each also as an A3 PDF. Results go to out/sample/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -12,7 +13,7 @@ cmake --build build -j2 --target kroki
 out=out/sample
 mkdir -p "$out"
 size=${KROKI_SAMPLE_SIZE:-S}
-rm -f "$out/sample.ncz" "$out/proje.kdb"
+rm -rf "$out/sample.ncz" "$out/proje.kdb" "$out/kroki" "$out/templates"
 ./build/kroki sample --size "$size" --seed 1 --db "$out/proje.kdb" "$out/sample.ncz"
 ./build/kroki info "$out/sample.ncz"
 # "Grafik oku": blocks, parcels, buildings and overlaps into the project database.
@@ -28,4 +29,10 @@ tail -n 2 "$out/divide.log"
 ./build/kroki convert "$out/sample.ncz" "$out/sheets.pdf"
 ./build/kroki sheets "$out/proje.kdb" > "$out/sheets.tsv"
 echo "$(wc -l < "$out/sheets.tsv") sheets, listed in $out/sheets.tsv"
-echo "Sample project in $out: sample.ncz, proje.kdb, sample.dxf, sample.pdf, sample.png, sheets.pdf, sheets.tsv, divide.log"
+# "Kroki Oluştur": the profile's template (templates/kroki_sablon.ncz) and
+# output folder (kroki/) lie beside the project database.
+mkdir -p "$out/templates" "$out/kroki"
+./build/kroki template new "$out/templates/kroki_sablon.ncz"
+./build/kroki sketch "$out/sample.ncz" --db "$out/proje.kdb" --all --pdf > "$out/sketch.log"
+tail -n 2 "$out/sketch.log"
+echo "Sample project in $out: sample.ncz, proje.kdb, sample.dxf, sample.pdf, sample.png, sheets.pdf, sheets.tsv, divide.log, kroki/ (sketches), sketch.log"

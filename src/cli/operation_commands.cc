@@ -1,5 +1,8 @@
 #include "cli/operation_commands.h"
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -7,12 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "cadhost/files.h"
+#include "cadhost/render/render.h"
 #include "cli/session.h"
 #include "db/project.h"
 #include "db/queries.h"
 #include "import/read_drawing.h"
 #include "sheets/division.h"
 #include "sheets/renumber.h"
+#include "sketch/sketch_names.h"
+#include "sketch/sketch_run.h"
 
 namespace kroki::cli {
 namespace {
@@ -182,6 +189,86 @@ void RunRenumber(const DrawingOptions& options, const std::string& block) {
   session.SaveAndReport(options.drawing, "the renumbering");
 }
 
+struct SketchOptions {
+  DrawingOptions drawing;
+  std::vector<std::string> blocks;
+  bool all = false;
+  std::string range;
+  bool renumber = false;
+  std::string out;
+  bool pdf = false;
+};
+
+// "MIN-MAX" of sheet sequence numbers.
+app::WindowState ParseRange(const std::string& text, app::WindowState window) {
+  const std::size_t dash = text.find('-');
+  int first = 0;
+  int last = 0;
+  char rest = 0;
+  if (dash == std::string::npos || std::sscanf(text.c_str(), "%d-%d%c", &first, &last, &rest) != 2 || first < 0 ||
+      last < first) {
+    throw CLI::ValidationError("--range", "expected MIN-MAX with 0 <= MIN <= MAX, found \"" + text + "\"");
+  }
+  window.MinKrk = first;
+  window.MaxKrk = last;
+  return window;
+}
+
+// A path of the profile (the template, the output folder) as the program
+// finds it: a relative one lies beside the project database. The text is
+// kept as it is otherwise, a trailing separator included.
+std::string BesideDatabase(const std::string& text, const std::string& database) {
+  if (text.empty() || std::filesystem::path(text).is_absolute()) return text;
+  const std::filesystem::path folder = std::filesystem::path(database).parent_path();
+  return folder.empty() ? text : (folder / text).string();
+}
+
+void RunSketch(const SketchOptions& options) {
+  if (!options.all && options.blocks.empty()) throw CLI::ValidationError("sketch", "give --blocks or --all");
+  CountedSession session(options.drawing.db, options.drawing.drawing);
+  app::Workspace& workspace = *session.workspace;
+  app::BlockChecklist& list = workspace.adalistbox();
+  if (options.all) {
+    list.CheckAll(true);
+  } else {
+    RequireBlocks(list, options.blocks);
+    list.Check(options.blocks, true);
+  }
+  if (!options.range.empty()) workspace.Window() = ParseRange(options.range, workspace.Window());
+  workspace.Window().cxClearBolme = options.renumber;
+
+  const std::string& database = options.drawing.db.database;
+  sketch::SketchRunOptions run;
+  run.template_path = BesideDatabase(workspace.Profile().KrokiSablon(), database);
+  if (!options.out.empty()) {
+    run.output_prefix = options.out.back() == '/' ? options.out : options.out + "/";
+  } else {
+    run.output_prefix = BesideDatabase(workspace.Profile().KayitYeri(), database);
+  }
+  run.progress = [](const sketch::BlockProgress& progress) {
+    const double seconds = std::chrono::duration<double>(progress.elapsed).count();
+    std::fprintf(stderr, "%s: %d/%d sheets, %.1f s\n", progress.block.c_str(), progress.done, progress.total, seconds);
+  };
+  const sketch::SketchRunResult result = sketch::btnKrokiClick(workspace, run);
+  if (options.pdf) {
+    const db::Profile& profile = workspace.Profile();
+    cadhost::render::RenderOptions paper;
+    // The template's sheet at its true size: 1 template unit is 1 mm.
+    if (!profile.Flag(sketch::setting::kKoorOlcekKoru)) {
+      paper.window = host::HostWorldType(
+          host::HostCoord(profile.Double(db::firma::kSablonSolAltX), profile.Double(db::firma::kSablonSolAltY)),
+          host::HostCoord(profile.Double(db::firma::kSablonSagUstX), profile.Double(db::firma::kSablonSagUstY)));
+      paper.page_width_mm = paper.window->Width();
+    }
+    for (const std::string& file : result.files) {
+      const std::string pdf = std::filesystem::path(file).replace_extension(".pdf").string();
+      cadhost::render::RenderDrawing(*cadhost::ReadDrawing(file), pdf, paper);
+    }
+  }
+  std::cout << result.files.size() << " sketches written to " << sketch::OutputFolderOf(*run.output_prefix) << "\n";
+  session.SaveAndReport(options.drawing.drawing, "the sketch run");
+}
+
 void RunSheets(const DbOptions& options) {
   std::unique_ptr<db::Database> database = OpenProjectForReading(options);
   PrintSheets(*database);
@@ -213,6 +300,20 @@ void AddOperationCommands(CLI::App& program) {
   AddDrawingAndDatabase(renumber, *renumber_options);
   renumber->add_option("BLOCK", *renumber_block, "Block number")->required();
   renumber->callback([renumber_options, renumber_block] { RunRenumber(*renumber_options, *renumber_block); });
+
+  auto sketch_options = std::make_shared<SketchOptions>();
+  CLI::App* sketch = program.add_subcommand(
+      "sketch", "Write one measurement sketch per sheet (\"Kroki Oluştur\") and save the drawing in place");
+  AddDrawingAndDatabase(sketch, sketch_options->drawing);
+  auto* sketch_blocks =
+      sketch->add_option("--blocks", sketch_options->blocks, "Block numbers, comma-separated")->delimiter(',');
+  auto* sketch_all = sketch->add_flag("--all", sketch_options->all, "Every block of the drawing");
+  sketch_blocks->excludes(sketch_all);
+  sketch->add_option("--range", sketch_options->range, "Sheet sequence numbers MIN-MAX (default 0-500)");
+  sketch->add_flag("--renumber", sketch_options->renumber, "Renumber each block's sheets first");
+  sketch->add_option("--out", sketch_options->out, "Folder of the sketches (default: the profile's Kayit_yeri)");
+  sketch->add_flag("--pdf", sketch_options->pdf, "Also render every sketch to an A3 PDF beside it");
+  sketch->callback([sketch_options] { RunSketch(*sketch_options); });
 
   auto sheets_options = std::make_shared<DbOptions>();
   CLI::App* sheets = program.add_subcommand(

@@ -189,7 +189,7 @@ INSERT INTO FIRMA (
   NOTOLCU, NOTSINIR, Yikiknot, Tescilsiznot, Tecavuznot, Sinirnot)
 VALUES (
   'Örnek Proje', 'Ankara', 'Çankaya', 'Örnek Mahallesi', 'templates/kroki_sablon.ncz', 'kroki/', 'K',
-  1, 100, 10, 1, 0, 0, 15, 30, 100, 0, 400,
+  1, 100, 10, 1, 0, 0, 15, 30, 100, 0, 270,
   1.41, 0.5, 1.0, 0.5, 1.0, 2.0,
   958.036, 1000.0, 1255.036, 1420.0, 1.5, 1106.536, 1160.0, 120.0,
   1, 0, 1, 1, 1, 1, 1, 0, 1,

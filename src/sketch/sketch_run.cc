@@ -261,12 +261,12 @@ void SketchRun::BuildBlockSketches(const std::string& block) {
           if (outline.GisKey() == sheet.giscode) BuildSketch(outline, scan.CurrentIndex(), block, sheet_count, layers);
         }
       }
-      Report(block, ++done, static_cast<int>(sheets.size()));
+      ++done;
     }
   } catch (const std::exception& e) {
     ui_.Error(std::string(text::kSheetsFailed) + e.what());
   }
-  if (done == 0) Report(block, 0, static_cast<int>(sheets.size()));
+  Report(block, done, static_cast<int>(sheets.size()));
 }
 
 void SketchRun::BuildSketch(const HostObject& outline, int outline_index, const std::string& block, int sheet_count,
@@ -284,7 +284,15 @@ void SketchRun::BuildSketch(const HostObject& outline, int outline_index, const 
   }
   db::Database& database = workspace_.Database();
 
-  if (fit) BackupSheetParcels(workspace_, outline);
+  if (fit) {
+    BackupSheetParcels(workspace_, outline);
+    // The backup made "PARSELYDK" anew, under a new layer index: the list
+    // must name that one, or the neighbouring parcels stay out of the
+    // sketch. The block-number height found so far is kept.
+    const double block_number_height = layers.block_number_height;
+    layers = BuildLayerList(workspace_, mode_);
+    layers.block_number_height = block_number_height;
+  }
   host_.ZoomWindow(outline.Extent());
   const SheetGeometry sheet = MakeSheetGeometry(workspace_, outline, block);
   if (!fit) {

@@ -12,8 +12,7 @@
 
 namespace kroki::sketch {
 
-// How far a run has come with one block: called after each sketch and
-// once when the block ends.
+// How far a run has come: reported once for every block, when it ends.
 struct BlockProgress {
   std::string block;
   int done = 0;                                   // sheets of the block handled so far
