@@ -1,7 +1,10 @@
 // The sketch commands of the kroki program as a user runs them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "test_support.h"
 
@@ -27,6 +30,67 @@ TEST(KrokiTemplateCli, WritesTheDefaultTemplateThatADxfReaderOpens) {
                                              "print('ok')") +
                                   " " + ShellQuote(dxf));
   EXPECT_EQ(check.exit_code, 0) << check.output;
+}
+
+// A small project read and divided, with the default template beside its
+// database where the default profile looks for it.
+struct SketchProject {
+  explicit SketchProject(const TempDir& dir)
+      : drawing(dir.File("proje.ncz")), database(dir.File("proje.kdb")), folder(dir.File("kroki")) {
+    Must("sample --blocks 3 --seed 5 --db " + ShellQuote(database) + " " + ShellQuote(drawing));
+    Must("read " + Files());
+    Must("divide " + Files() + " --all");
+    Must("template new " + ShellQuote(dir.File("templates/kroki_sablon.ncz")));
+  }
+  std::string Files() const { return ShellQuote(drawing) + " --db " + ShellQuote(database); }
+  static void Must(const std::string& arguments) {
+    const auto result = RunKroki(arguments);
+    ASSERT_EQ(result.exit_code, 0) << arguments << "\n" << result.output;
+  }
+  std::string drawing;
+  std::string database;
+  std::string folder;
+};
+
+TEST(KrokiSketchCli, EverySheetGetsItsSketchWithEveryParcelOfTheSheet) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.File("templates"));
+  const SketchProject project(dir);
+  const auto run = RunKroki("sketch " + project.Files() + " --all --out " + ShellQuote(project.folder) + " --pdf");
+  // The output folder does not exist yet: one clear line, no sketch.
+  EXPECT_EQ(run.exit_code, 1) << run.output;
+  EXPECT_NE(run.output.find("does not exist"), std::string::npos) << run.output;
+
+  std::filesystem::create_directories(project.folder);
+  const auto sketched = RunKroki("sketch " + project.Files() + " --all --out " + ShellQuote(project.folder) + " --pdf");
+  ASSERT_EQ(sketched.exit_code, 0) << sketched.output;
+  EXPECT_NE(sketched.output.find("Başlangıç:"), std::string::npos);
+  EXPECT_NE(sketched.output.find("Bitiş:"), std::string::npos);
+  // An independent reader of the drawing, the database and the sketches.
+  const auto check =
+      testing::Run(testing::Python() + " " + ShellQuote(testing::SourcePath("tests/sketch/sketch_oracle.py")) + " " +
+                   ShellQuote(project.drawing) + " " + ShellQuote(project.database) + " " + ShellQuote(project.folder));
+  EXPECT_EQ(check.exit_code, 0) << check.output;
+  EXPECT_TRUE(std::filesystem::exists(project.folder + "/101_1.pdf"));
+  const auto text = testing::Run("pdftotext " + ShellQuote(project.folder + "/101_1.pdf") + " -");
+  EXPECT_NE(text.output.find("ÖLÇÜ KROKİSİ"), std::string::npos) << text.output;
+}
+
+TEST(KrokiSketchCli, RangeChoosesTheSheetsOfEveryBlock) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.File("templates"));
+  const SketchProject project(dir);
+  std::filesystem::create_directories(project.folder);
+  const auto sketched =
+      RunKroki("sketch " + project.Files() + " --blocks 101,102 --range 2-2 --out " + ShellQuote(project.folder));
+  ASSERT_EQ(sketched.exit_code, 0) << sketched.output;
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(project.folder)) {
+    files.push_back(entry.path().filename().string());
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"101_2.ncz", "102_2.ncz"}));
+  EXPECT_EQ(RunKroki("sketch " + project.Files() + " --all --range 3-1").exit_code, 2);
 }
 
 TEST(KrokiTemplateCli, RefusesAnOutputThatIsNotADrawing) {
