@@ -200,7 +200,8 @@ TEST_F(ProfileTest, RankingViewUsesTheWeightsOfTheCurrentProfile) {
       .BindAll(0, 2, 0, second)
       .Run();
   database_->Exec(
-      "INSERT INTO parselBBdetay (adi, overlapadi, overlapOran, komsu, sow) VALUES ('1/1', '1/2', 0.5, 10, 0)");
+      "INSERT INTO parselBBdetay (adi, overlapadi, ovelapalan, sumoverlapalan, komsu, sow) "
+      "VALUES ('1/1', '1/2', 1, 2, 10, 0)");
   const auto oranti = [&] { return std::get<double>(database_->QueryValue("SELECT Oranti FROM qrparam1")); };
 
   EXPECT_EQ(RecordedCurrentProfile(*database_), std::nullopt);
