@@ -143,7 +143,7 @@ class CadLayers final : public host::HostLayers {
   }
   int IndexOf(const std::string& name) const override { return host_.Active().IndexOfLayer(name); }
   int AddLayer(const std::string& name, int colour) override { return host_.Active().AddLayer(name, colour); }
-  void DeleteLayer(int index, bool) override { host_.Active().DeleteLayer(index); }
+  void DeleteLayer(int index, bool with_objects) override { host_.Active().DeleteLayer(index, with_objects); }
 
  private:
   CadHost& host_;

@@ -98,10 +98,18 @@ int Document::AddLayer(const std::string& name, int colour) {
   return LayerSlots() - 1;
 }
 
-void Document::DeleteLayer(int index) {
+void Document::DeleteLayer(int index, bool with_objects) {
   if (index == 0) throw HostError("layer 0 cannot be deleted");
   if (!LayerExists(index)) throw HostError("no layer at index " + std::to_string(index) + " to delete");
-  for (int i : OnLayers({index})) Delete(i);
+  for (int i : OnLayers({index})) {
+    if (with_objects) {
+      Delete(i);
+    } else {
+      HostObject moved = Get(i);
+      moved.SetLayer(0);
+      Replace(i, moved);
+    }
+  }
   layers_[static_cast<std::size_t>(index)].reset();
   if (current_layer_ == index) current_layer_ = 0;
   ++revision_;

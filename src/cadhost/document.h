@@ -53,8 +53,10 @@ class Document {
   int IndexOfLayer(const std::string& name) const;
   // Adds a layer, or returns the index of the existing one of that name.
   int AddLayer(const std::string& name, int colour);
-  // Removes a layer and all its objects; layer 0 cannot be removed.
-  void DeleteLayer(int index);
+  // Removes a layer; layer 0 cannot be removed. Its objects go with it when
+  // with_objects is true, and move to layer 0 (keeping their drawing
+  // indices) otherwise.
+  void DeleteLayer(int index, bool with_objects = true);
   // For file readers: puts a layer at a given index (slots in between stay
   // empty). Throws when the index is taken or not below kMaxLayerSlots, or
   // the name is taken.

@@ -46,6 +46,34 @@ std::optional<double> ParseReal(std::string_view text) {
   return value;
 }
 
+// The message for a MaxObje out of range; value as the user wrote it.
+std::string MaxObjeRangeMessage(const std::string& value) {
+  return std::string(table::kFirma) + "." + firma::kMaxObje + ": " + Quoted(value) +
+         " is not a whole number from 1 to " + std::to_string(kMaxObjeLimit) +
+         " (the most objects one sheet may carry)";
+}
+
+// A MaxObje value as the division can use it: a whole number (or a text or
+// real holding one) from 1 to kMaxObjeLimit.
+std::optional<int> UsableMaxObje(const Value& value) {
+  std::optional<std::int64_t> whole;
+  if (const auto* i = std::get_if<std::int64_t>(&value)) whole = *i;
+  if (const auto* d = std::get_if<double>(&value);
+      d && std::isfinite(*d) && *d == std::floor(*d) && std::fabs(*d) <= static_cast<double>(kMaxObjeLimit)) {
+    whole = static_cast<std::int64_t>(*d);
+  }
+  if (const auto* text = std::get_if<std::string>(&value)) whole = ParseInteger(*text);
+  if (!whole || *whole < 1 || *whole > kMaxObjeLimit) return std::nullopt;
+  return static_cast<int>(*whole);
+}
+
+std::string ValueText(const Value& value) {
+  if (const auto* text = std::get_if<std::string>(&value)) return *text;
+  if (const auto* i = std::get_if<std::int64_t>(&value)) return std::to_string(*i);
+  if (const auto* d = std::get_if<double>(&value)) return std::to_string(*d);
+  return "";
+}
+
 }  // namespace
 
 Profile Profile::Load(Database& database, std::int64_t id) {
@@ -124,12 +152,21 @@ double Profile::Double(std::string_view column) const {
   return 0.0;
 }
 
+int Profile::MaxObje() const {
+  const Value& value = Get(firma::kMaxObje);
+  if (const std::optional<int> usable = UsableMaxObje(value)) return *usable;
+  throw DbError("the settings profile " + std::to_string(id_) + " holds " + MaxObjeRangeMessage(ValueText(value)));
+}
+
 bool Profile::Flag(std::string_view column) const { return Int(column) != 0; }
 
 void Profile::Set(std::string_view column, Value value) {
   const std::size_t index = IndexOf(column);
   if (AsciiLower(columns_[index]) == AsciiLower(firma::kId)) {
     throw DbError("the profile key ID cannot be changed");
+  }
+  if (AsciiLower(columns_[index]) == AsciiLower(firma::kMaxObje) && !UsableMaxObje(value)) {
+    throw DbError(MaxObjeRangeMessage(ValueText(value)));
   }
   values_[index] = std::move(value);
   for (std::size_t changed : changed_) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,10 @@ inline constexpr const char* kDoluluk = "Doluluk";
 inline constexpr const char* kKomsuluk = "Komsuluk";
 inline constexpr const char* kOranti = "Oranti";
 }  // namespace firma
+
+// The most objects a sheet may carry (MaxObje): the division counts loads
+// in an int.
+inline constexpr std::int64_t kMaxObjeLimit = std::numeric_limits<int>::max();
 
 // A FIRMA row as a map from column to value, with the declared kind of each
 // column. Column names are compared without regard to case and are always
@@ -70,7 +75,8 @@ class Profile {
   bool Flag(std::string_view column) const;
 
   // Changes a value in this copy; Save stores it. Throws DbError for an
-  // unknown column or for ID.
+  // unknown column or for ID, and for a MaxObje that is not a whole number
+  // from 1 to kMaxObjeLimit.
   void Set(std::string_view column, Value value);
   // Sets a column from text as a user writes it, converted to the column's
   // kind: integer columns take whole numbers or true/false, real columns
@@ -84,7 +90,10 @@ class Profile {
   // The profile options the operations read most.
   int KoorDigit() const { return static_cast<int>(Int(firma::kKoorDigit)); }
   int Tampon() const { return static_cast<int>(Int(firma::kTampon)); }
-  int MaxObje() const { return static_cast<int>(Int(firma::kMaxObje)); }
+  // The stored MaxObje; throws DbError when it is not a whole number from 1
+  // to kMaxObjeLimit (a database written by another program may hold
+  // anything).
+  int MaxObje() const;
   double EBOran() const { return Double(firma::kEBOran); }
   int Kosegen() const { return static_cast<int>(Int(firma::kKosegen)); }
   double BalastroCap() const { return Double(firma::kBalastroCap); }

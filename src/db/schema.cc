@@ -128,15 +128,22 @@ CREATE VIEW smalik AS
 -- better the merge. With the weights of the current profile (Doluluk,
 -- Komsuluk, Oranti of FIRMA; the profile recorded in kroki_meta, else the
 -- first one):
---   Oranti = Doluluk  * overlapOran          (how well the union fills its box)
---          + Komsuluk * komsu                (length of the shared border, m)
---          - Oranti   * sow                  (distance of the box's side ratio from EBOran)
--- Missing weights count as 1. Pairs without a shared border (komsu = 0)
--- are ranked too; the division itself leaves them out.
+--   Oranti = Doluluk  * ovelapalan / sumoverlapalan (how well the union fills its box, 0..1)
+--          + Komsuluk * komsu                        (length of the shared border, m)
+--          - Oranti   * sow                          (distance of the box's side ratio from EBOran)
+-- Every term is free of Koor_digit: the division writes a block's first
+-- rows with the union's and its box's areas divided by Koor_digit and
+-- overlapOran multiplied by it, and the rows it rewrites after a merge
+-- without that factor, so overlapOran would rank a merged sheet's pairs
+-- Koor_digit times lower than the others. The two areas of one row carry
+-- the same factor, so their ratio is the fill in either kind of row;
+-- komsu and sow are never scaled. Missing weights count as 1, a missing
+-- figure as 0. Pairs without a shared border (komsu = 0) are ranked too;
+-- the division itself leaves them out.
 DROP VIEW IF EXISTS qrparam1;
 CREATE VIEW qrparam1 AS
   SELECT p.adi AS adi, p.overlapadi AS overlapadi,
-         COALESCE(w.Doluluk, 1) * COALESCE(p.overlapOran, 0)
+         COALESCE(w.Doluluk, 1) * COALESCE(p.ovelapalan / NULLIF(p.sumoverlapalan, 0), 0)
        + COALESCE(w.Komsuluk, 1) * COALESCE(p.komsu, 0)
        - COALESCE(w.Oranti, 1) * COALESCE(p.sow, 0) AS Oranti
   FROM parselBBdetay AS p

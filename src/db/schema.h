@@ -10,8 +10,10 @@ namespace kroki::db {
 
 // Version of the layout this program writes. A database with a higher
 // version is refused; one without our version record is an older project
-// database and is brought up to date by the upgrade steps.
-inline constexpr int kSchemaVersion = 1;
+// database and is brought up to date by the upgrade steps. Version 2 ranks
+// the division's pairs (qrparam1) without the Koor_digit factor; opening a
+// version 1 database recreates the views.
+inline constexpr int kSchemaVersion = 2;
 
 // The columns of the settings profile and the layer roles, as a new
 // database has them (SQL column definitions, one table each).

@@ -101,31 +101,51 @@ Geom Collect(std::vector<Geom> parts, int type) {
   return Geom(GEOSGeom_createCollection_r(Context(), type, raw.data(), static_cast<unsigned>(raw.size())));
 }
 
-// An area with several outer rings and holes: every hole goes with the
-// first outer ring that holds its first vertex.
-Geom MakeArea(const HostComplexPoly& area) {
-  std::vector<std::vector<const HostPolyline*>> holes_of(area.OuterRings().size());
-  for (const HostPolyline& hole : area.Holes()) {
-    if (hole.VertexCount() == 0) continue;
-    for (std::size_t i = 0; i < area.OuterRings().size(); ++i) {
-      if (area.OuterRings()[i].ContainsPoint(hole.Vertex(0))) {
-        holes_of[i].push_back(&hole);
-        break;
-      }
-    }
-  }
-  std::vector<Geom> polygons;
-  for (std::size_t i = 0; i < area.OuterRings().size(); ++i) {
-    polygons.push_back(MakePolygon(area.OuterRings()[i], holes_of[i]));
-  }
-  return Collect(std::move(polygons), GEOS_MULTIPOLYGON);
-}
-
 Geom MakeValidIfNeeded(Geom g) {
   if (!g) return g;
   if (GEOSisValid_r(Context(), g.get()) == 1) return g;
   Geom valid(GEOSMakeValid_r(Context(), g.get()));
   return valid ? std::move(valid) : std::move(g);
+}
+
+// An area of one outer ring: the holes that start inside it cut it.
+Geom MakeSingleArea(const HostComplexPoly& area) {
+  const HostPolyline& outer = area.OuterRings().front();
+  std::vector<const HostPolyline*> holes;
+  for (const HostPolyline& hole : area.Holes()) {
+    if (hole.VertexCount() > 0 && outer.ContainsPoint(hole.Vertex(0))) holes.push_back(&hole);
+  }
+  return MakePolygon(outer, holes);
+}
+
+// An area of several outer rings: the union of the outer rings, each cut
+// by every hole that does not hold it (an island drawn in a courtyard is
+// not cut by the courtyard), so that overlapping outer rings count once.
+Geom MakeUnitedArea(const HostComplexPoly& area) {
+  std::vector<Geom> holes;
+  for (const HostPolyline& hole : area.Holes()) holes.push_back(MakeValidIfNeeded(MakePolygon(hole, {})));
+  std::vector<Geom> pieces;
+  for (const HostPolyline& ring : area.OuterRings()) {
+    Geom piece = MakeValidIfNeeded(MakePolygon(ring, {}));
+    if (!piece) continue;
+    for (const Geom& hole : holes) {
+      if (!hole || GEOSCovers_r(Context(), hole.get(), piece.get()) == 1) continue;
+      if (GEOSIntersects_r(Context(), hole.get(), piece.get()) != 1) continue;
+      Geom cut(GEOSDifference_r(Context(), piece.get(), hole.get()));
+      if (cut) piece = std::move(cut);
+    }
+    pieces.push_back(std::move(piece));
+  }
+  Geom collected = Collect(std::move(pieces), GEOS_GEOMETRYCOLLECTION);
+  if (!collected) return nullptr;
+  Geom united(GEOSUnaryUnion_r(Context(), collected.get()));
+  return united ? std::move(united) : std::move(collected);
+}
+
+Geom MakeArea(const HostComplexPoly& area) {
+  if (area.OuterRings().empty()) return nullptr;
+  if (area.OuterRings().size() == 1) return MakeSingleArea(area);
+  return MakeUnitedArea(area);
 }
 
 Geom ObjectGeometry(const HostObject& object) {
@@ -148,7 +168,7 @@ Geom ObjectGeometry(const HostObject& object) {
     case kTypeText:
       return MakePolygon(TextOutline(object), {});
     case kTypePolyline:
-      if (object.IsClosed()) return MakeValidIfNeeded(MakeArea(object.ComplexPolygon()));
+      if (object.IsRing()) return MakeValidIfNeeded(MakeArea(object.ComplexPolygon()));
       return MakeLine(object.Polyline().Vertices());
     default:
       return nullptr;
@@ -245,9 +265,16 @@ bool Covers(const HostPolyline& a, const HostPolyline& b) {
   Geom ga = MakeValidIfNeeded(MakePolygon(a, {}));
   if (!ga) return false;
   Geom gb =
-      b.IsClosed() && DistinctCount(b.Vertices()) >= 3 ? MakeValidIfNeeded(MakePolygon(b, {})) : MakeLine(b.Vertices());
+      b.IsRing() && DistinctCount(b.Vertices()) >= 3 ? MakeValidIfNeeded(MakePolygon(b, {})) : MakeLine(b.Vertices());
   if (!gb) return false;
   return GEOSCovers_r(Context(), ga.get(), gb.get()) == 1;
+}
+
+double AreaOf(const HostComplexPoly& area) {
+  Geom g = MakeValidIfNeeded(MakeArea(area));
+  double result = 0.0;
+  if (!g || GEOSArea_r(Context(), g.get(), &result) != 1) return 0.0;
+  return result;
 }
 
 Intersection Intersect(const HostObject& a, const HostObject& b) {

@@ -10,7 +10,10 @@ namespace kroki::host::geos_ops {
 // Pieces of the boolean operation of two rings taken as areas: the exterior
 // rings of the resulting polygons.
 int BooleanOp(const HostPolyline& a, const HostPolyline& b, BoolOp op, HostPolyList& pieces);
-// True when b (an area when closed, a line otherwise) lies inside a or on
+// Area of a complex polygon (see HostComplexPoly): the outer rings united,
+// each cut by the holes that do not hold it.
+double AreaOf(const HostComplexPoly& area);
+// True when b (an area when it is a ring, a line otherwise) lies inside a or on
 // its boundary.
 bool Covers(const HostPolyline& a, const HostPolyline& b);
 // Common part of two objects (see HostApp::IntersectObjects).

@@ -43,8 +43,9 @@ class HostLayers {
   // Creates the layer and returns its index; when it exists already, sets
   // nothing and returns the existing index.
   virtual int AddLayer(const std::string& name, int colour) = 0;
-  // Removes the layer with all its objects. Throws HostError for layer 0 or
-  // an empty index.
+  // Removes the layer, with all its objects when with_objects is true;
+  // otherwise its objects move to layer 0 and keep their drawing indices.
+  // Throws HostError for layer 0 or an empty index.
   virtual void DeleteLayer(int index, bool with_objects = true) = 0;
 };
 

@@ -64,6 +64,10 @@ bool HostObject::IsClosed() const {
   return type_ == kTypePolyline && !geometry_.OuterRings().empty() && geometry_.OuterRings().front().IsClosed();
 }
 
+bool HostObject::IsRing() const {
+  return type_ == kTypePolyline && !geometry_.OuterRings().empty() && geometry_.OuterRings().front().IsRing();
+}
+
 int HostObject::VertexCount() const {
   switch (type_) {
     case kTypePolyline:
@@ -108,7 +112,7 @@ HostWorldType HostObject::Extent() const {
 }
 
 double HostObject::Area() const {
-  if (type_ != kTypePolyline || !IsClosed()) return 0.0;
+  if (!IsRing()) return 0.0;
   return geometry_.Area();
 }
 
@@ -126,7 +130,7 @@ double HostObject::Length() const {
 }
 
 bool HostObject::ContainsPoint(const HostCoord& p) const {
-  if (type_ == kTypePolyline) return IsClosed() && geometry_.ContainsPoint(p);
+  if (type_ == kTypePolyline) return IsRing() && geometry_.ContainsPoint(p);
   if (type_ == kTypeCircle) return std::hypot(p.X() - p1_.X(), p.Y() - p1_.Y()) <= radius_ + HostCoord::kSameTolerance;
   return false;
 }

@@ -107,7 +107,13 @@ class HostObject {
   // line, the open polyline Point1-Point2.
   HostPolyline Polyline() const;
   void SetPolyline(HostPolyline ring);
+  // The first ring's closed flag as given.
   bool IsClosed() const;
+  // True for an area: a polyline object whose first ring is closed or ends
+  // on its first vertex (HostPolyline::IsRing). Area, containment and the
+  // geometry operations take such an object as an area; files keep it as
+  // it was drawn.
+  bool IsRing() const;
 
   // Vertices of the first ring for a polyline or area, 2 for a line, 1 for
   // a point, circle or symbol; for a text the text attribute.
@@ -116,12 +122,12 @@ class HostObject {
   // The object's box. Points are a square of ±0.05 around them; texts the
   // box of their drawn outline (see TextOutline in host/text_metrics.h).
   HostWorldType Extent() const;
-  // Area of an area object, 0 for the other types.
+  // Area of an area object (IsRing), 0 for the other types.
   double Area() const;
   // Polyline length (with the closing segment when closed), line length,
   // circle circumference; 0 otherwise.
   double Length() const;
-  // Areas: inside or on the boundary, holes excluded. Circles: within the
+  // Areas (IsRing): inside or on the boundary, holes excluded. Circles: within the
   // radius. Other types: false.
   bool ContainsPoint(const HostCoord& p) const;
 

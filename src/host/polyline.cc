@@ -51,7 +51,30 @@ bool OnBoundary(const std::vector<HostCoord>& chain, bool closed, const HostCoor
   return false;
 }
 
+// True when every vertex of inner lies inside outer or on its boundary:
+// an outer ring drawn inside a hole (an island) is not cut by that hole.
+bool RingWithin(const std::vector<HostCoord>& inner, const std::vector<HostCoord>& outer) {
+  if (inner.empty() || outer.size() < 3) return false;
+  for (const HostCoord& v : inner) {
+    if (!OnBoundary(outer, true, v) && !InsideByCrossings(outer, v)) return false;
+  }
+  return true;
+}
+
+// True when the boxes of two rings share more than an edge.
+bool BoxesOverlap(const HostPolyline& a, const HostPolyline& b) {
+  const HostWorldType ba = a.Extent();
+  const HostWorldType bb = b.Extent();
+  if (ba.IsNull() || bb.IsNull()) return false;
+  return ba.LowerCorner().X() < bb.UpperCorner().X() && bb.LowerCorner().X() < ba.UpperCorner().X() &&
+         ba.LowerCorner().Y() < bb.UpperCorner().Y() && bb.LowerCorner().Y() < ba.UpperCorner().Y();
+}
+
 }  // namespace
+
+bool HostPolyline::IsRing() const {
+  return closed_ || (vertices_.size() >= 4 && vertices_.back().SameAs(vertices_.front()));
+}
 
 const HostCoord& HostPolyline::Vertex(int i) const {
   if (i < 0 || i >= VertexCount()) {
@@ -182,6 +205,13 @@ HostWorldType HostComplexPoly::Extent() const {
 }
 
 double HostComplexPoly::Area() const {
+  // Rings that may overlap (two outer rings, or a hole reaching out of its
+  // outer ring) are left to GEOS; the plain sum is right otherwise.
+  bool plain = true;
+  for (std::size_t i = 0; plain && i < outer_.size(); ++i) {
+    for (std::size_t j = i + 1; plain && j < outer_.size(); ++j) plain = !BoxesOverlap(outer_[i], outer_[j]);
+  }
+  if (!plain) return geos_ops::AreaOf(*this);
   double area = 0.0;
   for (const HostPolyline& ring : outer_) area += std::fabs(ring.SignedArea());
   for (const HostPolyline& ring : holes_) area -= std::fabs(ring.SignedArea());
@@ -200,14 +230,19 @@ bool HostComplexPoly::TouchesPoint(const HostCoord& p) const {
 
 bool HostComplexPoly::ContainsPoint(const HostCoord& p) const {
   if (TouchesPoint(p)) return true;
-  int enclosing = 0;
   for (const HostPolyline& ring : outer_) {
-    if (ring.VertexCount() >= 3 && InsideByCrossings(ring.Vertices(), p)) ++enclosing;
+    if (ring.VertexCount() < 3 || !InsideByCrossings(ring.Vertices(), p)) continue;
+    bool cut = false;
+    for (const HostPolyline& hole : holes_) {
+      if (hole.VertexCount() >= 3 && InsideByCrossings(hole.Vertices(), p) &&
+          !RingWithin(ring.Vertices(), hole.Vertices())) {
+        cut = true;
+        break;
+      }
+    }
+    if (!cut) return true;
   }
-  for (const HostPolyline& ring : holes_) {
-    if (ring.VertexCount() >= 3 && InsideByCrossings(ring.Vertices(), p)) ++enclosing;
-  }
-  return enclosing % 2 == 1;
+  return false;
 }
 
 }  // namespace kroki::host

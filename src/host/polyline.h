@@ -16,7 +16,9 @@ enum class BoolOp : int { kIntersection = 0, kDifference = 1, kUnion = 2 };
 
 // A chain of vertices, open or closed. A closed polyline does not repeat
 // its first vertex at the end; the closing segment is implied. Vertices are
-// kept exactly as given (repeated vertices included).
+// kept exactly as given (repeated vertices included), and so is the closed
+// flag: many CAD programs close an outline by repeating its first vertex
+// instead, which IsRing() recognises.
 class HostPolyline {
  public:
   HostPolyline() = default;
@@ -30,8 +32,14 @@ class HostPolyline {
   void AddVertex(const HostCoord& p) { vertices_.push_back(p); }
   void Clear() { vertices_.clear(); }
   void Reverse();
+  // The closed flag as given (what a file writes back).
   bool IsClosed() const { return closed_; }
   void SetClosed(bool closed) { closed_ = closed; }
+  // True when the polyline bounds an area: it is closed, or it ends on its
+  // first vertex (within HostCoord::kSameTolerance) after at least two
+  // others. Every operation that takes a polyline as an area asks this,
+  // not IsClosed().
+  bool IsRing() const;
   const std::vector<HostCoord>& Vertices() const { return vertices_; }
   std::vector<HostCoord>& MutableVertices() { return vertices_; }
 
@@ -53,7 +61,7 @@ class HostPolyline {
   bool ContainsPoint(const HostCoord& p) const;
   // True when p lies on the boundary (within HostCoord::kSameTolerance).
   bool TouchesPoint(const HostCoord& p) const;
-  // True when every point of other (taken as an area when it is closed, as
+  // True when every point of other (taken as an area when it is a ring, as
   // a line otherwise) lies inside this ring or on its boundary.
   bool Contains(const HostPolyline& other) const;
   // Boolean operation of the two rings as areas. The exterior ring of every
@@ -87,9 +95,11 @@ class HostPolyList {
   std::vector<HostPolyline> items_;
 };
 
-// An area with one or more outer rings and any number of holes. The holes
-// belong to the area as a whole (a point is inside when an odd number of
-// rings encloses it, in practice: inside an outer ring and no hole).
+// An area with one or more outer rings and any number of holes. The area
+// is the union of the outer rings minus the holes, where a hole cuts every
+// outer ring but one that lies within the hole (an island in a courtyard
+// stays): outer rings that overlap count once, and a hole is a hole also
+// where two outer rings overlap.
 class HostComplexPoly {
  public:
   HostComplexPoly() = default;
@@ -105,7 +115,9 @@ class HostComplexPoly {
   bool Empty() const { return outer_.empty(); }
 
   HostWorldType Extent() const;
-  // Sum of the outer rings' absolute areas minus the holes'.
+  // The area as described above; the plain sum of the outer rings'
+  // absolute areas minus the holes' when no two rings' boxes overlap but
+  // a hole's within an outer ring's.
   double Area() const;
   // Boundary counts as inside; a point strictly inside a hole is outside.
   bool ContainsPoint(const HostCoord& p) const;

@@ -34,8 +34,6 @@ namespace {
 constexpr int kWorkLayerColour = 3;
 constexpr int kCopyLineType = 1;    // line type of the parcel copies
 constexpr int kMergedLineType = 3;  // line type of merged outlines
-// Characters of two names that must agree for one parcel to absorb another.
-constexpr std::size_t kAbsorbPrefix = 3;
 
 // The locale's long time text (HH:MM:SS in the C locale), as the log lines
 // of the division end.
@@ -174,13 +172,15 @@ int BlockDivision::Copy(const std::optional<HostWorldType>& block_box) {
 
 void BlockDivision::Absorb(const HostPolyline& outline, const std::string& name) {
   const HostWorldType box = outline.Extent();
-  const std::string prefix = FirstCharacters(name, kAbsorbPrefix);
+  // Only a parcel of the same block is absorbed: the block parts of the
+  // names agree (10/5 takes 10/12 but not 105/1).
+  const std::string block = BlockOfName(name);
   std::vector<std::pair<int, std::string>> enclosed;
   {
     host::HostScan scan = host_.BeginScan(box, HostEnumSet{outlines_.Layer()}, HostEnumSet{host::kTypePolyline});
     HostObject other;
     while (scan.NextObject(other)) {
-      if (other.Name() == name || FirstCharacters(other.Name(), kAbsorbPrefix) != prefix) continue;
+      if (other.Name() == name || BlockOfName(other.Name()) != block) continue;
       if (!BoxWithin(other.Extent(), box) || !outline.Contains(other.Polyline())) continue;
       enclosed.emplace_back(scan.CurrentIndex(), other.Name());
     }
@@ -266,13 +266,14 @@ void BlockDivision::MergeAll() {
 // One ticked block, steps 2 to 11 of the operation, in one transaction.
 // The transaction is committed also when a step fails, so that the
 // database keeps what the drawing already shows.
-void DivideBlock(app::Workspace& workspace, const std::string& block, const std::optional<HostWorldType>& block_box) {
+void DivideBlock(app::Workspace& workspace, const std::string& block, const std::optional<HostWorldType>& block_box,
+                 const SheetLayerIndex& earlier) {
   app::UiPort& ui = workspace.Ui();
   db::Database& database = workspace.Database();
   db::Transaction transaction(database);
   try {
     database.Prepare(Sql({"UPDATE ", db::table::kParselGeo, " SET krkno = NULL WHERE ADA = ?1"})).BindAll(block).Run();
-    ClearOldDivisions(workspace, block);
+    ClearOldDivisions(workspace, block, &earlier);
     host::HostApp& host = workspace.Host();
     const int layer = EnsureWorkLayer(host);
     host.SetCurrentLayer(layer);
@@ -284,10 +285,10 @@ void DivideBlock(app::Workspace& workspace, const std::string& block, const std:
     ui.Log(block + division_text::kPairsBuilt + LongTimeText());
     division.MergeAll();
     ui.Log(block + division_text::kMerged + LongTimeText());
-    DrawSheetOutlines(workspace, block, TableRebuild::kDeferred);
+    DrawSheetOutlines(workspace, block, TableRebuild::kDeferred, &earlier);
     ui.Log(block + division_text::kOutlinesDrawn + LongTimeText());
     const int sheets = CountSheets(workspace);
-    RenumberSheets(workspace, block);
+    RenumberSheets(workspace, block, &earlier);
     ui.Log(std::string(division_text::kBlockDone) + std::to_string(sheets) + division_text::kSheetCount);
   } catch (...) {
     try {
@@ -331,12 +332,14 @@ void btnAdabolClick(app::Workspace& workspace) {
     host::HostLayers& layers = workspace.Host().Layers();
     if (const int bbox = layers.IndexOf(kBBoxLayer); bbox > 0) layers.DeleteLayer(bbox, true);
     const std::map<std::string, HostWorldType> block_boxes = BlockBoxes(workspace);
+    // The outlines of earlier divisions, by block, wherever they lie.
+    const SheetLayerIndex earlier = SheetLayerIndex::Read(workspace.Host());
     for (const std::string& ticked : workspace.adalistbox().Checked()) {
       workspace.ResolveRoles();
       block = ticked;
       const auto box = block_boxes.find(block);
-      DivideBlock(workspace, block,
-                  box == block_boxes.end() ? std::nullopt : std::optional<HostWorldType>(box->second));
+      DivideBlock(workspace, block, box == block_boxes.end() ? std::nullopt : std::optional<HostWorldType>(box->second),
+                  earlier);
     }
   } catch (const std::exception& e) {
     ui.Error(std::string(division_text::kError) + e.what());

@@ -49,8 +49,8 @@ void btnAdabolClick(app::Workspace& workspace);
 int CopyParcelsToWorkLayer(app::Workspace& workspace, const std::string& block);
 
 // Every working outline inside `outline` whose name differs from `name`
-// and shares its first three characters joins name's sheet: its krkno
-// becomes name and it is deleted from the working layer.
+// and whose block part (up to the first "/") is name's joins name's sheet:
+// its krkno becomes name and it is deleted from the working layer.
 void AbsorbEnclosedParcels(app::Workspace& workspace, const host::HostPolyline& outline, const std::string& name);
 
 // Rebuilds parselBBdetay for the block's working outlines (initial fill:

@@ -64,25 +64,20 @@ int PrepareSheetLayer(HostApp& app) {
   return index;
 }
 
-// The box of the block's outline(s) on the block layer, which every
-// working outline of the block touches (the division copies the parcels
-// found in it); nothing, meaning the whole layer, when the block has no
-// outline there.
-
 // The working outlines of the block on "PARSELYDK" by name: the first
 // outer ring of each, as an integer path (truncating form) turned to a
 // non-negative area. A name drawn more than once (a parcel of several
 // outer rings) gives every one of its rings.
 std::unordered_map<std::string, std::vector<IntPath>> WorkingOutlines(app::Workspace& workspace,
                                                                       const geometry::PolygonToolkit& toolkit,
-                                                                      const std::string& block) {
+                                                                      const std::string& block,
+                                                                      const SheetLayerIndex* index) {
   HostApp& app = workspace.Host();
   std::unordered_map<std::string, std::vector<IntPath>> outlines;
-  HostObject object;
-  host::HostScan scan =
-      app.BeginScan(BlockArea(workspace, block), HostEnumSet{app.Layers().IndexOf(kWorkLayer)}, kAreas);
-  while (scan.NextObject(object)) {
-    if (BlockOfName(object.Name()) != block || object.ComplexPolygon().Empty()) continue;
+  for (const int i :
+       BlockObjects(workspace, block, HostEnumSet{app.Layers().IndexOf(kWorkLayer)}, BlockPart::kName, index)) {
+    const HostObject object = app.ReadObject(i);
+    if (object.ComplexPolygon().Empty()) continue;
     host::HostPolyline ring = object.ComplexPolygon().OuterRings().front();
     ring.SetClosed(true);
     outlines[object.Name()].push_back(Oriented(toolkit.ToPathTruncated(ring, false)));
@@ -90,11 +85,11 @@ std::unordered_map<std::string, std::vector<IntPath>> WorkingOutlines(app::Works
   return outlines;
 }
 
-void DrawOutlinesOfBlock(app::Workspace& workspace, const std::string& block) {
+void DrawOutlinesOfBlock(app::Workspace& workspace, const std::string& block, const SheetLayerIndex* index) {
   HostApp& app = workspace.Host();
   const int sheet_layer = PrepareSheetLayer(app);
   const geometry::PolygonToolkit toolkit = app::Toolkit(workspace);
-  const auto outlines = WorkingOutlines(workspace, toolkit, block);
+  const auto outlines = WorkingOutlines(workspace, toolkit, block, index);
 
   db::Database& database = workspace.Database();
   std::vector<std::string> heads;
@@ -183,10 +178,11 @@ std::string MapSheetNames(const std::vector<MapSheet>& map_sheets, const HostWor
 
 }  // namespace
 
-void DrawSheetOutlines(app::Workspace& workspace, const std::string& block, TableRebuild rebuild) {
+void DrawSheetOutlines(app::Workspace& workspace, const std::string& block, TableRebuild rebuild,
+                       const SheetLayerIndex* index) {
   std::exception_ptr failure;
   try {
-    DrawOutlinesOfBlock(workspace, block);
+    DrawOutlinesOfBlock(workspace, block, index);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -231,16 +227,11 @@ int CountSheets(app::Workspace& workspace) {
   return count;
 }
 
-void ClearOldDivisions(app::Workspace& workspace, const std::string& block) {
+void ClearOldDivisions(app::Workspace& workspace, const std::string& block, const SheetLayerIndex* index) {
   HostApp& app = workspace.Host();
   try {
     const HostEnumSet layers{app.Layers().IndexOf(kSheetLayer), app.Layers().IndexOf(kWorkLayer)};
-    host::HostScan scan = app.BeginScan(BlockArea(workspace, block), layers, kAreas);
-    while (scan.Next()) {
-      // The name is read before the object goes; the scan moves on after.
-      if (BlockOfName(scan.Current().Name()) == block) app.DeleteObject(scan.CurrentIndex());
-    }
-    scan.EndScan();
+    for (const int i : BlockObjects(workspace, block, layers, BlockPart::kName, index)) app.DeleteObject(i);
     workspace.Ui().Log(kClearedLog);
   } catch (const std::exception& error) {
     workspace.Ui().Error(std::string(kClearErrorBox) + error.what());

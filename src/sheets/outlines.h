@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/workspace.h"
+#include "sheets/block_area.h"
 
 namespace kroki::sheets {
 
@@ -31,8 +32,12 @@ namespace kroki::sheets {
 // at its end (also after an error): rebuilding the whole table after every
 // block would cost the drawing's sheets once per block, and nothing in
 // between reads the table.
+//
+// The working outlines are those of the whole layer, or, with an index
+// read at the start of a run, those BlockObjects finds with it.
 enum class TableRebuild { kNow, kDeferred };
-void DrawSheetOutlines(app::Workspace& workspace, const std::string& block, TableRebuild rebuild = TableRebuild::kNow);
+void DrawSheetOutlines(app::Workspace& workspace, const std::string& block, TableRebuild rebuild = TableRebuild::kNow,
+                       const SheetLayerIndex* index = nullptr);
 
 // Rewrites parselkume from the outlines on "PARSELKUME" (colour 3 after),
 // in one transaction. Every outline whose key holds a "_" gets a row: its
@@ -48,8 +53,10 @@ void RebuildSheetTable(app::Workspace& workspace);
 int CountSheets(app::Workspace& workspace);
 
 // Deletes the block's outlines on "PARSELKUME" and "PARSELYDK" (names up
-// to the first "/" equal to the block); logs "Eski bölmeler temizlendi..";
-// an error shows "Bölme Temizleme esnasında hata oluştu.." + its text.
-void ClearOldDivisions(app::Workspace& workspace, const std::string& block);
+// to the first "/" equal to the block) wherever they lie; logs "Eski
+// bölmeler temizlendi.."; an error shows "Bölme Temizleme esnasında hata
+// oluştu.." + its text. Without an index both layers are scanned whole;
+// a run over many blocks reads a SheetLayerIndex once and passes it.
+void ClearOldDivisions(app::Workspace& workspace, const std::string& block, const SheetLayerIndex* index = nullptr);
 
 }  // namespace kroki::sheets

@@ -55,7 +55,7 @@ void RequireIntegerParcelNumbers(db::Database& database, const std::string& bloc
 // Phase 1: every parcel whose number is written inside one of the block's
 // outlines takes that outline's sequence into Itr1; every such outline
 // keeps its key in its tag.
-void CarryOldNumbers(app::Workspace& workspace, const std::string& block) {
+std::vector<int> CarryOldNumbers(app::Workspace& workspace, const std::string& block, const SheetLayerIndex* index) {
   HostApp& app = workspace.Host();
   db::Statement set_itr1 =
       workspace.Database().Prepare(std::string("UPDATE ") + db::table::kParselGeo + " SET Itr1 = ?1 WHERE ADI = ?2");
@@ -68,14 +68,11 @@ void CarryOldNumbers(app::Workspace& workspace, const std::string& block) {
     long long sequence;
   };
   std::vector<BlockSheet> block_sheets;
-  {
-    host::HostScan scan =
-        app.BeginScan(BlockArea(workspace, block), HostEnumSet{app.Layers().IndexOf(kSheetLayer)}, kAreas);
-    while (scan.Next()) {
-      const std::string& key = scan.Current().GisKey();
-      if (key.find('_') == std::string::npos || BlockOfKey(key) != block) continue;
-      block_sheets.push_back({scan.CurrentIndex(), scan.Current(), KeySequence(key)});
-    }
+  for (const int i :
+       BlockObjects(workspace, block, HostEnumSet{app.Layers().IndexOf(kSheetLayer)}, BlockPart::kKey, index)) {
+    HostObject outline = app.ReadObject(i);
+    const long long sequence = KeySequence(outline.GisKey());
+    block_sheets.push_back({i, std::move(outline), sequence});
   }
   for (BlockSheet& sheet : block_sheets) {
     HostObject text;
@@ -88,6 +85,9 @@ void CarryOldNumbers(app::Workspace& workspace, const std::string& block) {
     sheet.outline.SetTag(sheet.outline.GisKey());
     app.ReplaceObject(sheet.index, sheet.outline);
   }
+  std::vector<int> marked;
+  for (const BlockSheet& sheet : block_sheets) marked.push_back(sheet.index);
+  return marked;
 }
 
 // One group of phase 2: the parcels that carried the same old sequence.
@@ -97,9 +97,9 @@ struct Group {
 };
 
 // Phase 2: the groups ordered by their smallest parcel number take the
-// keys block_1, block_2, ... and the names block/smallest. Returns the
-// number of groups.
-int NumberGroups(app::Workspace& workspace, const std::string& block) {
+// keys block_1, block_2, ... and the names block/smallest; marked are the
+// outlines phase 1 tagged. Returns the number of groups.
+int NumberGroups(app::Workspace& workspace, const std::string& block, const std::vector<int>& tagged) {
   HostApp& app = workspace.Host();
   std::vector<Group> groups;
   db::Statement query =
@@ -112,18 +112,13 @@ int NumberGroups(app::Workspace& workspace, const std::string& block) {
     groups.push_back(group);
   }
 
-  // The outlines that phase 1 marked, by their saved key: one scan for all
-  // groups rather than one per group.
+  // The outlines that phase 1 marked, by their saved key.
   std::unordered_map<std::string, std::vector<int>> marked;
   const std::string prefix = block + "_";
   HostObject outline;
-  {
-    host::HostScan scan =
-        app.BeginScan(BlockArea(workspace, block), HostEnumSet{app.Layers().IndexOf(kSheetLayer)}, kAreas);
-    while (scan.Next()) {
-      const std::string& tag = scan.Current().Tag();
-      if (tag.starts_with(prefix)) marked[tag].push_back(scan.CurrentIndex());
-    }
+  for (const int i : tagged) {
+    const std::string tag = app.ReadObject(i).Tag();
+    if (tag.starts_with(prefix)) marked[tag].push_back(i);
   }
 
   long long sequence = 0;
@@ -145,15 +140,15 @@ int NumberGroups(app::Workspace& workspace, const std::string& block) {
 
 }  // namespace
 
-void RenumberSheets(app::Workspace& workspace, const std::string& block) {
+void RenumberSheets(app::Workspace& workspace, const std::string& block, const SheetLayerIndex* index) {
   app::UiPort& ui = workspace.Ui();
   try {
     ui.Log(kStartLog + NowText());
     db::Database& database = workspace.Database();
     db::Transaction transaction(database);
     RequireIntegerParcelNumbers(database, block);
-    CarryOldNumbers(workspace, block);
-    const int groups = NumberGroups(workspace, block);
+    const std::vector<int> tagged = CarryOldNumbers(workspace, block, index);
+    const int groups = NumberGroups(workspace, block, tagged);
     transaction.Commit();
     ui.Log(kEndLog + std::to_string(groups));
   } catch (const std::exception& error) {

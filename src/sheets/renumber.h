@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/workspace.h"
+#include "sheets/block_area.h"
 
 namespace kroki::sheets {
 
@@ -24,6 +25,10 @@ namespace kroki::sheets {
 // number that is not a whole number, or an outline key without a whole
 // sequence after "_", fails before anything changes; the parcel rows are
 // written in one transaction.
-void RenumberSheets(app::Workspace& workspace, const std::string& block);
+//
+// The block's outlines are those keyed block + "_" anywhere on
+// "PARSELKUME": found by a scan of the layer, or, with an index read at
+// the start of a run over many blocks, by BlockObjects with it.
+void RenumberSheets(app::Workspace& workspace, const std::string& block, const SheetLayerIndex* index = nullptr);
 
 }  // namespace kroki::sheets

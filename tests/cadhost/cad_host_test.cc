@@ -184,6 +184,17 @@ TEST_F(CadHostTest, LayersKeepTheirIndicesAfterDeletion) {
   EXPECT_THROW(host_.AddObject(on_missing), HostError);
 }
 
+TEST_F(CadHostTest, DeletingALayerWithoutItsObjectsMovesThemToLayerZero) {
+  host_.Layers().DeleteLayer(points_, false);
+  EXPECT_FALSE(host_.Layers().Exists(points_));
+  for (int index : point_index_) {
+    const HostObject point = host_.ReadObject(index);  // same index, still there
+    EXPECT_EQ(point.LayerIndex(), 0);
+  }
+  EXPECT_EQ(Scan(std::nullopt, {0}, {1}), point_index_);
+  EXPECT_EQ(Scan(std::nullopt, {parcels_}, {7}), parcel_index_);
+}
+
 TEST_F(CadHostTest, LayerPropertiesAreAnXmlDocument) {
   host::HostLayer& layer = host_.Layers().LayerAt(parcels_);
   EXPECT_NE(layer.PropertiesXml().find("<LayerColor>3</LayerColor>"), std::string::npos);

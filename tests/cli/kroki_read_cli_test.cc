@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <string>
 
 #include "cadhost/cad_host.h"
 #include "cadhost/files.h"
@@ -53,6 +55,56 @@ TEST(KrokiReadCli, ReadsTheSampleAndSavesOnlyWhenTheDrawingChanged) {
   const auto after_save = std::filesystem::last_write_time(drawing);
   ASSERT_EQ(RunKroki("read " + ShellQuote(drawing) + " --db " + ShellQuote(db)).exit_code, 0);
   EXPECT_EQ(std::filesystem::last_write_time(drawing), after_save);
+}
+
+// Parcel areas as the read lists them, by name.
+std::map<std::string, double> ParcelAreas(const std::string& db_path) {
+  db::Database database(db_path, "");
+  std::map<std::string, double> areas;
+  db::Statement rows = database.Prepare("SELECT ADI, ALAN FROM ParselGeo");
+  while (rows.Step()) areas[rows.Text(0)] = rows.Double(1);
+  return areas;
+}
+
+TEST(KrokiReadCli, OutlinesClosedByARepeatedVertexReadAsAreasAndStayAsDrawn) {
+  // The sample as another CAD program would write it: every closed
+  // polyline open, its first vertex repeated at the end.
+  TempDir dir;
+  const std::string drawing = dir.File("proje.ncz");
+  const std::string db = dir.File("proje.kdb");
+  ASSERT_EQ(RunKroki("sample --blocks 2 --seed 3 --db " + ShellQuote(db) + " " + ShellQuote(drawing)).exit_code, 0);
+  const std::string closed = dir.File("closed.dxf");
+  const std::string reopened = dir.File("reopened.dxf");
+  ASSERT_EQ(RunKroki("convert " + ShellQuote(drawing) + " " + ShellQuote(closed)).exit_code, 0);
+  const std::string script = ShellQuote(testing::SourcePath("tests/cli/reopen_polylines.py"));
+  const auto rewrite =
+      testing::Run(testing::Python() + " " + script + " " + ShellQuote(closed) + " " + ShellQuote(reopened));
+  ASSERT_EQ(rewrite.exit_code, 0) << rewrite.output;
+  ASSERT_GT(std::stoi(rewrite.output), 10) << rewrite.output;
+
+  const std::string closed_db = dir.File("closed.kdb");
+  const std::string reopened_db = dir.File("reopened.kdb");
+  std::filesystem::copy_file(db, closed_db);
+  std::filesystem::copy_file(db, reopened_db);
+  const auto read_closed = RunKroki("read " + ShellQuote(closed) + " --db " + ShellQuote(closed_db));
+  ASSERT_EQ(read_closed.exit_code, 0) << read_closed.output;
+  const auto read_reopened = RunKroki("read " + ShellQuote(reopened) + " --db " + ShellQuote(reopened_db));
+  ASSERT_EQ(read_reopened.exit_code, 0) << read_reopened.output;
+
+  const std::map<std::string, double> expected = ParcelAreas(closed_db);
+  const std::map<std::string, double> found = ParcelAreas(reopened_db);
+  ASSERT_GT(expected.size(), 10u);
+  ASSERT_EQ(found.size(), expected.size());
+  for (const auto& [name, area] : expected) {
+    ASSERT_GT(area, 0.0) << name;
+    EXPECT_NEAR(found.at(name), area, 1e-6) << name;
+  }
+
+  // The read saved the drawing (it clears line tags): the outlines are
+  // still open with their repeated vertex.
+  const auto check = testing::Run(testing::Python() + " " + script + " --check " + ShellQuote(reopened));
+  ASSERT_EQ(check.exit_code, 0) << check.output;
+  EXPECT_EQ(check.output, rewrite.output.substr(0, rewrite.output.find('\n')) + " 0\n");
 }
 
 TEST(KrokiReadCli, BadArgumentsAndMissingFiles) {

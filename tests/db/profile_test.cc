@@ -134,6 +134,52 @@ TEST_F(ProfileTest, TextThatDoesNotFitIsRefused) {
   }
 }
 
+struct MaxObjeCase {
+  const char* name;
+  const char* text;
+  bool accepted;
+};
+
+void PrintTo(const MaxObjeCase& c, std::ostream* out) { *out << c.name; }
+
+class MaxObjeRangeTest : public ProfileTest, public ::testing::WithParamInterface<MaxObjeCase> {};
+
+TEST_P(MaxObjeRangeTest, OnlyWholeNumbersTheDivisionCanHoldAreAccepted) {
+  const MaxObjeCase& c = GetParam();
+  Profile profile = Profile::Load(*database_, first_);
+  if (!c.accepted) {
+    try {
+      profile.SetFromText("MaxObje", c.text);
+      FAIL() << "accepted " << c.text;
+    } catch (const DbError& e) {
+      EXPECT_NE(std::string(e.what()).find("MaxObje"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("from 1 to 2147483647"), std::string::npos) << e.what();
+    }
+    return;
+  }
+  profile.SetFromText("MaxObje", c.text);
+  SaveProfile(*database_, profile);
+  EXPECT_EQ(Profile::Load(*database_, first_).MaxObje(), std::stoll(c.text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, MaxObjeRangeTest,
+                         ::testing::Values(MaxObjeCase{"one", "1", true}, MaxObjeCase{"sixty", "60", true},
+                                           MaxObjeCase{"largest_int", "2147483647", true},
+                                           MaxObjeCase{"zero", "0", false}, MaxObjeCase{"negative", "-5", false},
+                                           MaxObjeCase{"empty", "", false},
+                                           MaxObjeCase{"beyond_int", "2147483648", false},
+                                           MaxObjeCase{"largest_int64", "9223372036854775807", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProfileTest, MaxObjeStoredOutOfRangeIsAnErrorWhenRead) {
+  // Another program may have written anything into the row.
+  for (const char* stored : {"9223372036854775807", "0", "NULL", "'many'"}) {
+    database_->Exec(std::string("UPDATE FIRMA SET MaxObje = ") + stored);
+    const Profile profile = Profile::Load(*database_, first_);
+    EXPECT_THROW(profile.MaxObje(), DbError) << stored;
+  }
+}
+
 TEST_F(ProfileTest, ProfilesAreChosenByIdOrTheFirst) {
   const std::int64_t second = InsertDefaultProfile(*database_);
   EXPECT_EQ(ProfileIds(*database_), (std::vector<std::int64_t>{first_, second}));
@@ -154,7 +200,8 @@ TEST_F(ProfileTest, RankingViewUsesTheWeightsOfTheCurrentProfile) {
       .BindAll(0, 2, 0, second)
       .Run();
   database_->Exec(
-      "INSERT INTO parselBBdetay (adi, overlapadi, overlapOran, komsu, sow) VALUES ('1/1', '1/2', 0.5, 10, 0)");
+      "INSERT INTO parselBBdetay (adi, overlapadi, ovelapalan, sumoverlapalan, komsu, sow) "
+      "VALUES ('1/1', '1/2', 1, 2, 10, 0)");
   const auto oranti = [&] { return std::get<double>(database_->QueryValue("SELECT Oranti FROM qrparam1")); };
 
   EXPECT_EQ(RecordedCurrentProfile(*database_), std::nullopt);

@@ -92,10 +92,17 @@ class NewDatabaseTest : public ::testing::Test {
     EXPECT_TRUE(select.Step());
     return select.Double("Oranti");
   }
-  void AddPair(const std::string& adi, const std::string& overlapadi, double overlap_oran, double komsu, double sow) {
+  // A pair whose union fills `fill` of its box; `scale` is the factor the
+  // division divides the two areas by (Koor_digit for a block's first
+  // rows, 1 for rows rewritten after a merge) and multiplies overlapOran by.
+  void AddPair(const std::string& adi, const std::string& overlapadi, double fill, double komsu, double sow,
+               double scale = 1.0) {
+    constexpr double kBoxArea = 400.0;
     database_
-        ->Prepare("INSERT INTO parselBBdetay (adi, overlapadi, overlapOran, komsu, sow) VALUES (?1, ?2, ?3, ?4, ?5)")
-        .BindAll(adi, overlapadi, overlap_oran, komsu, sow)
+        ->Prepare(
+            "INSERT INTO parselBBdetay (adi, overlapadi, ovelapalan, overlapOran, sumoverlapalan, komsu, sow) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+        .BindAll(adi, overlapadi, fill * kBoxArea / scale, fill * scale, kBoxArea / scale, komsu, sow)
         .Run();
   }
 
@@ -160,6 +167,18 @@ TEST_F(NewDatabaseTest, QrParam1RanksTheBetterFilledPairHigher) {
   AddPair("101/1", "101/2", 0.9, 10.0, 0.2);
   AddPair("101/1", "101/3", 0.5, 10.0, 0.2);
   EXPECT_GT(Oranti("101/1", "101/2"), Oranti("101/1", "101/3"));
+}
+
+TEST_F(NewDatabaseTest, QrParam1RanksFirstRowsAndRewrittenRowsOnOneScale) {
+  // The same figures, once as a block's first fill writes them (areas
+  // divided by Koor_digit 100, overlapOran multiplied by it) and once as a
+  // row rewritten after a merge: the same score.
+  AddPair("101/1", "101/2", 0.75, 8.0, 0.5, 100.0);
+  AddPair("101/1", "101/3", 0.75, 8.0, 0.5, 1.0);
+  EXPECT_DOUBLE_EQ(Oranti("101/1", "101/2"), Oranti("101/1", "101/3"));
+  // A better filled rewritten row ranks above a worse filled first one.
+  AddPair("101/1", "101/4", 0.5, 8.0, 0.5, 100.0);
+  EXPECT_GT(Oranti("101/1", "101/3"), Oranti("101/1", "101/4"));
 }
 
 TEST_F(NewDatabaseTest, QrParam1FollowsTheWeightsOfTheCurrentProfile) {

@@ -262,9 +262,28 @@ TEST_F(UpgradeTest, ViewsWorkAfterwards) {
     EXPECT_NO_THROW(database_->Prepare(std::string("SELECT * FROM ") + view).Run()) << view;
   }
   database_->Exec(
-      "INSERT INTO parselBBdetay (adi, overlapadi, overlapOran, komsu, sow) VALUES ('1/1', '1/2', 0.5, 2, 0)");
+      "INSERT INTO parselBBdetay (adi, overlapadi, ovelapalan, sumoverlapalan, komsu, sow) "
+      "VALUES ('1/1', '1/2', 1, 2, 2, 0)");
   // The old profile has Doluluk 100 and no Komsuluk or Oranti (counted as 1).
   EXPECT_EQ(database_->QueryValue("SELECT Oranti FROM qrparam1"), Value{100 * 0.5 + 1 * 2.0});
+}
+
+TEST(UpgradeOfAVersionOneDatabase, GetsTheRankingWithoutTheKoorDigitFactor) {
+  kroki::testing::TempDir dir;
+  const std::string path = dir.File("eski.kdb");
+  CreateProjectDatabase(path, "");
+  Database database(path, "");
+  // The ranking of version 1 read overlapOran, which the division scales
+  // by Koor_digit in a block's first rows only.
+  database.Exec(
+      "DROP VIEW qrparam1; CREATE VIEW qrparam1 AS SELECT adi, overlapadi, overlapOran AS Oranti FROM parselBBdetay");
+  SetSchemaVersion(database, 1);
+  Upgrade(database);
+  EXPECT_EQ(SchemaVersion(database), kSchemaVersion);
+  database.Exec(
+      "INSERT INTO parselBBdetay (adi, overlapadi, ovelapalan, overlapOran, sumoverlapalan, komsu, sow) "
+      "VALUES ('1/1', '1/2', 3, 75, 4, 0, 0), ('1/1', '1/3', 300, 0.75, 400, 0, 0)");
+  EXPECT_EQ(database.QueryValue("SELECT COUNT(DISTINCT Oranti) FROM qrparam1"), Value{std::int64_t{1}});
 }
 
 TEST_F(UpgradeTest, RecordsTheSchemaVersion) {

@@ -40,6 +40,29 @@ TEST(HostObject, AreaWithHoleAndSecondRing) {
   EXPECT_NEAR(area.Length(), 40.0, 1e-9);
 }
 
+TEST(HostObject, OpenOutlineRepeatingItsFirstVertexIsAnArea) {
+  // Drawn open, closed by repeating vertex 0 as many CAD programs do.
+  HostPolyline drawn = Square(0, 0, 10);
+  drawn.AddVertex(drawn.Vertex(0));
+  drawn.SetClosed(false);
+  HostObject area;
+  area.SetTypeCode(kTypePolyline);
+  area.SetPolyline(drawn);
+  EXPECT_TRUE(area.IsRing());
+  EXPECT_FALSE(area.IsClosed()) << "the object stays as it was drawn";
+  EXPECT_EQ(area.VertexCount(), 5);
+  EXPECT_NEAR(area.Area(), 100.0, 1e-9);
+  EXPECT_TRUE(area.ContainsPoint(HostCoord(5, 5)));
+  EXPECT_FALSE(area.ContainsPoint(HostCoord(15, 5)));
+
+  HostObject line = area;
+  drawn.SetVertex(4, HostCoord(1, 0));  // ends a metre short of its start
+  line.SetPolyline(drawn);
+  EXPECT_FALSE(line.IsRing());
+  EXPECT_EQ(line.Area(), 0.0);
+  EXPECT_FALSE(line.ContainsPoint(HostCoord(5, 5)));
+}
+
 TEST(HostObject, TransformOfEachKindScalesSizes) {
   const HostCoord from(100, 100);
   const HostCoord to(1000, 2000);

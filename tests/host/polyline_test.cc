@@ -99,5 +99,115 @@ TEST(HostComplexPoly, HolesAreOutside) {
   EXPECT_TRUE(area.ContainsPoint(HostCoord(kX + 3, kY + 5)));  // on the hole's edge
 }
 
+// --- Rings closed by the flag or by a repeated first vertex ----------------
+
+struct RingCase {
+  const char* name;
+  std::vector<HostCoord> vertices;
+  bool closed;
+  bool ring;
+};
+
+void PrintTo(const RingCase& c, std::ostream* out) { *out << c.name; }
+
+class IsRingTest : public ::testing::TestWithParam<RingCase> {};
+
+TEST_P(IsRingTest, ClosedFlagOrRepeatedFirstVertexMakeARing) {
+  const RingCase& c = GetParam();
+  const HostPolyline polyline(c.vertices, c.closed);
+  EXPECT_EQ(polyline.IsRing(), c.ring);
+  EXPECT_EQ(polyline.IsClosed(), c.closed) << "the flag stays as given";
+}
+
+const HostCoord kA(kX, kY);
+const HostCoord kB(kX, kY + 10);
+const HostCoord kC(kX + 10, kY + 10);
+const HostCoord kD(kX + 10, kY);
+
+INSTANTIATE_TEST_SUITE_P(
+    Polylines, IsRingTest,
+    ::testing::Values(RingCase{"closed_flag", {kA, kB, kC, kD}, true, true},
+                      RingCase{"open_repeating_its_first_vertex", {kA, kB, kC, kD, kA}, false, true},
+                      RingCase{"open_ending_within_tolerance", {kA, kB, kC, kD, HostCoord(kX + 1e-7, kY)}, false, true},
+                      RingCase{"open_triangle_repeating", {kA, kB, kC, kA}, false, true},
+                      RingCase{"open_line", {kA, kB, kC, kD}, false, false},
+                      RingCase{"there_and_back", {kA, kB, kA}, false, false},
+                      RingCase{"ending_a_millimetre_short", {kA, kB, kC, kD, HostCoord(kX + 0.001, kY)}, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HostPolyline, ContainsTakesAnOpenOutlineRepeatingItsFirstVertexAsAnArea) {
+  // A square drawn around a smaller one: as an area it is inside; a line
+  // of the same points would be too, so the test is one that only an area
+  // passes: the outer ring contains the inner one's area, not merely its
+  // edges, when the inner one is taken as a ring.
+  const HostPolyline outer({kA, kB, kC, kD, kA}, false);
+  EXPECT_TRUE(outer.Contains(Square(2, 2, 3)));
+  const HostPolyline repeated({HostCoord(kX + 2, kY + 2), HostCoord(kX + 2, kY + 5), HostCoord(kX + 5, kY + 5),
+                               HostCoord(kX + 5, kY + 2), HostCoord(kX + 2, kY + 2)},
+                              false);
+  EXPECT_TRUE(Square(0, 0, 10).Contains(repeated));
+  // A U around the square's gap does not contain the area over the gap.
+  HostPolyline u(
+      {HostCoord(kX, kY), HostCoord(kX, kY + 30), HostCoord(kX + 30, kY + 30), HostCoord(kX + 30, kY + 20),
+       HostCoord(kX + 10, kY + 20), HostCoord(kX + 10, kY + 10), HostCoord(kX + 30, kY + 10), HostCoord(kX + 30, kY)},
+      true);
+  const HostPolyline gap({HostCoord(kX + 10, kY + 10), HostCoord(kX + 10, kY + 20), HostCoord(kX + 20, kY + 20),
+                          HostCoord(kX + 20, kY + 10), HostCoord(kX + 10, kY + 10)},
+                         false);
+  EXPECT_FALSE(u.Contains(gap));
+}
+
+// --- Areas of several outer rings -----------------------------------------
+
+struct AreaCase {
+  const char* name;
+  std::vector<HostPolyline> outer;
+  std::vector<HostPolyline> holes;
+  double area;
+  std::vector<std::pair<HostCoord, bool>> points;  // (point, inside)
+};
+
+void PrintTo(const AreaCase& c, std::ostream* out) { *out << c.name; }
+
+class ComplexAreaTest : public ::testing::TestWithParam<AreaCase> {};
+
+TEST_P(ComplexAreaTest, AreaIsTheUnionOfTheOuterRingsMinusTheHoles) {
+  const AreaCase& c = GetParam();
+  const HostComplexPoly area(c.outer, c.holes);
+  EXPECT_NEAR(area.Area(), c.area, 1e-6);
+  for (const auto& [p, inside] : c.points) {
+    EXPECT_EQ(area.ContainsPoint(p), inside) << p.X() - kX << ", " << p.Y() - kY;
+  }
+}
+
+HostCoord At(double x, double y) { return HostCoord(kX + x, kY + y); }
+
+INSTANTIATE_TEST_SUITE_P(Areas, ComplexAreaTest,
+                         ::testing::Values(
+                             // Two 10 m squares overlapping in a 5 x 5 corner.
+                             AreaCase{"overlapping_outer_rings",
+                                      {Square(0, 0, 10), Square(5, 5, 10)},
+                                      {},
+                                      175.0,
+                                      {{At(7, 7), true}, {At(2, 2), true}, {At(12, 12), true}, {At(2, 12), false}}},
+                             // A hole in the overlap cuts both rings.
+                             AreaCase{"hole_where_outer_rings_overlap",
+                                      {Square(0, 0, 10), Square(5, 5, 10)},
+                                      {Square(6, 6, 2)},
+                                      171.0,
+                                      {{At(7, 7), false}, {At(9, 9), true}}},
+                             // An island drawn in a courtyard stays part of the area.
+                             AreaCase{"island_in_a_courtyard",
+                                      {Square(0, 0, 30), Square(10, 10, 5)},
+                                      {Square(5, 5, 20)},
+                                      900.0 - 400.0 + 25.0,
+                                      {{At(12, 12), true}, {At(7, 7), false}, {At(2, 2), true}}},
+                             AreaCase{"separate_rings_and_a_hole",
+                                      {Square(0, 0, 10), Square(20, 0, 5)},
+                                      {Square(2, 2, 2)},
+                                      121.0,
+                                      {{At(21, 1), true}, {At(3, 3), false}, {At(15, 1), false}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace kroki::host

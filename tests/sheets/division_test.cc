@@ -10,6 +10,7 @@
 #include "host/errors.h"
 #include "sample/generator.h"
 #include "sheets/division_fixture.h"
+#include "sheets/outlines.h"
 
 namespace kroki::sheets {
 namespace {
@@ -141,6 +142,84 @@ TEST_F(DivisionTest, EnclosedParcelIsAbsorbedBeforeTheRanking) {
   EXPECT_EQ(Krkno("105/2"), "105/1");
   EXPECT_EQ(Krkno("105/4"), "105/3");
   EXPECT_EQ(SheetRows().size(), 2u);
+}
+
+struct AbsorbCase {
+  const char* name;
+  const char* block;
+  const char* outer;
+  const char* inner;
+  bool absorbed;
+};
+
+void PrintTo(const AbsorbCase& c, std::ostream* out) { *out << c.name; }
+
+class AbsorbTest : public DivisionTest, public ::testing::WithParamInterface<AbsorbCase> {};
+
+TEST_P(AbsorbTest, OnlyAParcelOfTheSameBlockIsAbsorbed) {
+  const AbsorbCase& c = GetParam();
+  Block(c.block, Box(0, 0, 40, 40));
+  Parcel(c.outer, Box(0, 0, 40, 40));
+  Parcel(c.inner, Box(10, 10, 10, 10));
+  app::Workspace& ws = Open(100, {{c.outer, 1}, {c.inner, 1}});
+  CopyParcelsToWorkLayer(ws, c.block);
+  if (c.absorbed) {
+    EXPECT_EQ(Krkno(c.inner), c.outer);
+    EXPECT_EQ(LayerNames(kWorkLayer), std::vector<std::string>{c.outer});
+  } else {
+    EXPECT_EQ(Krkno(c.inner), std::nullopt);
+    EXPECT_EQ(LayerNames(kWorkLayer), (std::vector<std::string>{c.outer, c.inner}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, AbsorbTest,
+                         ::testing::Values(
+                             // The first three characters differ, the blocks agree.
+                             AbsorbCase{"same_block_other_numbers", "1", "1/12", "1/5", true},
+                             // The first three characters agree, the blocks differ.
+                             AbsorbCase{"block_whose_number_begins_alike", "105", "105/1", "1051/1", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DivisionTest, DividingAgainClearsEveryEarlierSheetOfTheBlockWhereverItLies) {
+  // Four parcels in a row, each too heavy to share a sheet: four sheets.
+  Block("101", Box(0, 0, 20, 80));
+  std::vector<int> parcels;
+  for (int i = 0; i < 4; ++i) parcels.push_back(Parcel("101/" + std::to_string(i + 1), Box(0, 20 * i, 20, 20)));
+  Block("1010", Box(100, 0, 20, 20));
+  Parcel("1010/1", Box(100, 0, 20, 20));
+  Open(10, {{"101/1", 8}, {"101/2", 8}, {"101/3", 8}, {"101/4", 8}, {"1010/1", 1}});
+  Divide({"101", "1010"});
+  ASSERT_EQ(SheetRows().size(), 5u);
+
+  // All parcels of the block but the first are deleted; read and divide
+  // the block again: the sheets of the deleted parcels lie far from what
+  // is left of the block, and still go.
+  for (int i = 1; i < 4; ++i) host_.DeleteObject(parcels[static_cast<std::size_t>(i)]);
+  import::ReadDrawing(*ws_);
+  ws_->adalistbox().CheckAll(false);
+  Divide({"101"});
+  EXPECT_TRUE(ui_.Errors().empty()) << ui_.Errors().front();
+  EXPECT_EQ(LayerNames(kSheetLayer), (std::vector<std::string>{"1010/1", "101/1"}));
+  EXPECT_EQ(LayerNames(kWorkLayer), (std::vector<std::string>{"1010/1", "101/1"}));
+  EXPECT_EQ(SheetRows(), (std::vector<std::pair<std::string, std::string>>{{"1010/1", "1010_1"}, {"101/1", "101_1"}}));
+}
+
+TEST_F(DivisionTest, ClearingOnItsOwnFindsAMovedOutlineAndKeepsOtherBlocks) {
+  Block("12", Box(0, 0, 20, 20));
+  Parcel("12/1", Box(0, 0, 20, 20));
+  app::Workspace& ws = Open(10, {{"12/1", 1}});
+  const int sheets = host_.Layers().AddLayer(kSheetLayer, 10);
+  const auto outline = [&](const std::string& name, const std::string& key, double x) {
+    host::HostObject object = host_.MakePolylineObject(name, 1, sheets, 0, 5.0, Box(x, 0, 20, 20));
+    object.SetGisKey(key);
+    return host_.AddObject(object);
+  };
+  outline("12/1", "12_1", 0);
+  outline("12/7", "12_2", 5000);  // moved far away by hand
+  outline("120/1", "120_1", 5000);
+  outline("1/1", "1_1", 0);
+  ClearOldDivisions(ws, "12");
+  EXPECT_EQ(LayerNames(kSheetLayer), (std::vector<std::string>{"120/1", "1/1"}));
 }
 
 TEST_F(DivisionTest, AreasWithHolesAreCopiedAsTheirOuterRings) {
