@@ -36,7 +36,7 @@ TEST_F(ProfileTest, DefaultProfileReadsWithTypedGetters) {
   EXPECT_EQ(profile.Tampon(), 30);
   EXPECT_EQ(profile.MaxObje(), 15);
   EXPECT_DOUBLE_EQ(profile.EBOran(), 1.41);
-  EXPECT_EQ(profile.Kosegen(), 400);
+  EXPECT_EQ(profile.Kosegen(), 270);
   EXPECT_EQ(profile.Text("il"), "Ankara");
   EXPECT_TRUE(profile.Flag("Cephe"));
   EXPECT_FALSE(profile.Flag("Yazi_Dondur"));

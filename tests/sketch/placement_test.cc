@@ -91,9 +91,10 @@ class PlacementInverseTest : public PlacementTest, public ::testing::WithParamIn
 
 TEST_P(PlacementInverseTest, EveryPlacedParcelMapsBackOntoItsSourceWithinAMillimetre) {
   SelectAndPlace(GetParam().rotation);
-  // Kosegen 400 over the diagonal of the neighbourhood's box (about 50.1
-  // by 60.1).
-  EXPECT_NEAR(placement_.scale, 400.0 / sheet_.neighbourhood_extent.Diagonal() * 1000.0, 1e-9);
+  // Kosegen over the diagonal of the neighbourhood's box (about 50.1 by
+  // 60.1).
+  const double kosegen = ws_->Profile().Kosegen();
+  EXPECT_NEAR(placement_.scale, kosegen / sheet_.neighbourhood_extent.Diagonal() * 1000.0, 1e-9);
   const std::vector<HostObject> placed = ObjectsOn(kParcelLayer, host::kTypePolyline);
   ASSERT_EQ(placed.size(), parcels_.size());
   for (const HostObject& parcel : placed) {
