@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,35 @@ TEST(KrokiSketchCli, RangeChoosesTheSheetsOfEveryBlock) {
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"101_2.ncz", "102_2.ncz"}));
   EXPECT_EQ(RunKroki("sketch " + project.Files() + " --all --range 3-1").exit_code, 2);
+}
+
+// A sketch that cannot be saved ends its block after the sketch was
+// opened. The unsaved sketch is closed, so the next block selects from the
+// project drawing again and its sketches hold their own parcels.
+TEST(KrokiSketchCli, ABlockThatFailsInASketchLeavesTheNextBlocksWhole) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.File("templates"));
+  const SketchProject project(dir);
+  std::filesystem::create_directories(project.folder + "/101_1.ncz");  // not a file: the save fails
+  const auto sketched = RunKroki("sketch " + project.Files() + " --all --out " + ShellQuote(project.folder));
+  EXPECT_EQ(sketched.exit_code, 1) << sketched.output;
+  EXPECT_NE(sketched.output.find("Kroki Bilgilerini Alma esnasında hata oluştu.."), std::string::npos)
+      << sketched.output;
+  std::filesystem::remove(project.folder + "/101_1.ncz");
+  const auto check =
+      testing::Run(testing::Python() + " " + ShellQuote(testing::SourcePath("tests/sketch/sketch_oracle.py")) + " " +
+                   ShellQuote(project.drawing) + " " + ShellQuote(project.database) + " " + ShellQuote(project.folder));
+  // Only block 101 lacks sketches: its first failed and ended the block.
+  EXPECT_EQ(check.exit_code, 1) << check.output;
+  std::istringstream lines(check.output);
+  std::string line;
+  int faults = 0;
+  while (std::getline(lines, line)) {
+    if (line.find("sheets checked") != std::string::npos) continue;
+    ++faults;
+    EXPECT_TRUE(line.starts_with("101_")) << line;
+  }
+  EXPECT_GT(faults, 0);
 }
 
 TEST(KrokiTemplateCli, RefusesAnOutputThatIsNotADrawing) {
