@@ -33,6 +33,6 @@ echo "$(wc -l < "$out/sheets.tsv") sheets, listed in $out/sheets.tsv"
 # output folder (kroki/) lie beside the project database.
 mkdir -p "$out/templates" "$out/kroki"
 ./build/kroki template new "$out/templates/kroki_sablon.ncz"
-./build/kroki sketch "$out/sample.ncz" --db "$out/proje.kdb" --all --pdf > "$out/sketch.log"
+./build/kroki sketch "$out/sample.ncz" --db "$out/proje.kdb" --all --pdf --book "$out/kroki.pdf" > "$out/sketch.log"
 tail -n 2 "$out/sketch.log"
-echo "Sample project in $out: sample.ncz, proje.kdb, sample.dxf, sample.pdf, sample.png, sheets.pdf, sheets.tsv, divide.log, kroki/ (sketches), sketch.log"
+echo "Sample project in $out: sample.ncz, proje.kdb, sample.dxf, sample.pdf, sample.png, sheets.pdf, sheets.tsv, divide.log, kroki/ (sketches), kroki.pdf (all sketches), sketch.log"

@@ -197,6 +197,7 @@ struct SketchOptions {
   bool renumber = false;
   std::string out;
   bool pdf = false;
+  std::string book;
 };
 
 // "MIN-MAX" of sheet sequence numbers.
@@ -250,20 +251,24 @@ void RunSketch(const SketchOptions& options) {
     std::fprintf(stderr, "%s: %d/%d sheets, %.1f s\n", progress.block.c_str(), progress.done, progress.total, seconds);
   };
   const sketch::SketchRunResult result = sketch::btnKrokiClick(workspace, run);
+  const db::Profile& profile = workspace.Profile();
+  cadhost::render::RenderOptions paper;
+  // The template's sheet at its true size: 1 template unit is 1 mm.
+  if (!profile.Flag(sketch::setting::kKoorOlcekKoru)) {
+    paper.window = host::HostWorldType(
+        host::HostCoord(profile.Double(db::firma::kSablonSolAltX), profile.Double(db::firma::kSablonSolAltY)),
+        host::HostCoord(profile.Double(db::firma::kSablonSagUstX), profile.Double(db::firma::kSablonSagUstY)));
+    paper.page_width_mm = paper.window->Width();
+  }
   if (options.pdf) {
-    const db::Profile& profile = workspace.Profile();
-    cadhost::render::RenderOptions paper;
-    // The template's sheet at its true size: 1 template unit is 1 mm.
-    if (!profile.Flag(sketch::setting::kKoorOlcekKoru)) {
-      paper.window = host::HostWorldType(
-          host::HostCoord(profile.Double(db::firma::kSablonSolAltX), profile.Double(db::firma::kSablonSolAltY)),
-          host::HostCoord(profile.Double(db::firma::kSablonSagUstX), profile.Double(db::firma::kSablonSagUstY)));
-      paper.page_width_mm = paper.window->Width();
-    }
     for (const std::string& file : result.files) {
       const std::string pdf = std::filesystem::path(file).replace_extension(".pdf").string();
       cadhost::render::RenderDrawing(*cadhost::ReadDrawing(file), pdf, paper);
     }
+  }
+  if (!options.book.empty() && !result.files.empty()) {
+    cadhost::render::RenderPdfBook(result.files, options.book, paper);
+    std::cout << "Wrote " << options.book << " (" << result.files.size() << " pages)\n";
   }
   std::cout << result.files.size() << " sketches written to " << sketch::OutputFolderOf(*run.output_prefix) << "\n";
   session.SaveAndReport(options.drawing.drawing, "the sketch run");
@@ -313,6 +318,7 @@ void AddOperationCommands(CLI::App& program) {
   sketch->add_flag("--renumber", sketch_options->renumber, "Renumber each block's sheets first");
   sketch->add_option("--out", sketch_options->out, "Folder of the sketches (default: the profile's Kayit_yeri)");
   sketch->add_flag("--pdf", sketch_options->pdf, "Also render every sketch to an A3 PDF beside it");
+  sketch->add_option("--book", sketch_options->book, "Also write every sketch of the run as one PDF, in sheet order");
   sketch->callback([sketch_options] { RunSketch(*sketch_options); });
 
   auto sheets_options = std::make_shared<DbOptions>();

@@ -63,8 +63,17 @@ TEST(KrokiSketchCli, EverySheetGetsItsSketchWithEveryParcelOfTheSheet) {
   EXPECT_NE(run.output.find("does not exist"), std::string::npos) << run.output;
 
   std::filesystem::create_directories(project.folder);
-  const auto sketched = RunKroki("sketch " + project.Files() + " --all --out " + ShellQuote(project.folder) + " --pdf");
+  const std::string book = dir.File("kroki.pdf");
+  const auto sketched = RunKroki("sketch " + project.Files() + " --all --out " + ShellQuote(project.folder) +
+                                 " --pdf --book " + ShellQuote(book));
   ASSERT_EQ(sketched.exit_code, 0) << sketched.output;
+  // The book has a page per sheet, A3 landscape at true size.
+  const auto sheets = RunKroki("sheets " + ShellQuote(project.database));
+  const auto info = testing::Run("pdfinfo " + ShellQuote(book));
+  const std::size_t sheet_count = std::count(sheets.output.begin(), sheets.output.end(), '\n');
+  EXPECT_NE(info.output.find("Pages:           " + std::to_string(sheet_count) + "\n"), std::string::npos)
+      << info.output;
+  EXPECT_NE(info.output.find("1191 x 842 pts (A3)"), std::string::npos) << info.output;
   EXPECT_NE(sketched.output.find("Başlangıç:"), std::string::npos);
   EXPECT_NE(sketched.output.find("Bitiş:"), std::string::npos);
   // An independent reader of the drawing, the database and the sketches.

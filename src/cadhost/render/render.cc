@@ -19,8 +19,11 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string_view>
 
+#include "cadhost/files.h"
 #include "cadhost/render/gui_application.h"
 #include "cadhost/render/painter.h"
 #include "host/atomic_file.h"
@@ -129,10 +132,18 @@ QByteArray RenderSvg(const Document& document, const std::string& path, const ho
   return bytes;
 }
 
-QByteArray RenderPdf(const Document& document, const std::string& path, const host::HostWorldType& window,
-                     const RenderOptions& options) {
-  double width_mm = options.page_width_mm;
+// The page layout of a window at page_width_mm wide, the height following
+// the window's proportions.
+QPageLayout PdfPageLayout(const host::HostWorldType& window, double width_mm) {
   double height_mm = width_mm * window.Height() / window.Width();
+  QPageSize page_size(QSizeF(width_mm, height_mm), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+  return QPageLayout(page_size, QPageLayout::Portrait, QMarginsF(0.0, 0.0, 0.0, 0.0), QPageLayout::Millimeter);
+}
+
+// A PDF of pages, one per document that page(i) gives for i in
+// 0..page_count-1, each showing its own window.
+QByteArray RenderPdfPages(int page_count, const std::function<std::shared_ptr<const Document>(int)>& page,
+                          const std::string& path, const RenderOptions& options) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -143,21 +154,37 @@ QByteArray RenderPdf(const Document& document, const std::string& path, const ho
     writer.setResolution(kPdfResolution);
     writer.setCreator(QStringLiteral("kroki"));
     writer.setTitle(QFileInfo(QString::fromStdString(path)).completeBaseName());
-    QPageSize page_size(QSizeF(width_mm, height_mm), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-    QPageLayout layout(page_size, QPageLayout::Portrait, QMarginsF(0.0, 0.0, 0.0, 0.0), QPageLayout::Millimeter);
-    if (!writer.setPageLayout(layout)) throw host::FileError("cannot render " + path + ": the page size is not usable");
     QPainter painter;
-    if (!painter.begin(&writer)) throw host::FileError("cannot render " + path + ": the painter cannot start");
-    // The page size is kept in whole points, so the device may differ from
-    // the size asked for by a fraction of a millimetre; the frame takes the
-    // device as it is.
-    double device_width = writer.width();
-    double device_height = writer.height();
-    PageFrame frame(window, device_width, device_height, device_width / width_mm);
-    PaintDocument(document, painter, frame);
-    if (!painter.end()) throw host::FileError("cannot render " + path + ": the painter cannot finish");
+    for (int i = 0; i < page_count; ++i) {
+      const std::shared_ptr<const Document> document = page(i);
+      const host::HostWorldType window = WindowOf(*document, options);
+      if (!writer.setPageLayout(PdfPageLayout(window, options.page_width_mm))) {
+        throw host::FileError("cannot render " + path + ": the page size is not usable");
+      }
+      if (i == 0) {
+        if (!painter.begin(&writer)) throw host::FileError("cannot render " + path + ": the painter cannot start");
+      } else if (!writer.newPage()) {
+        throw host::FileError("cannot render " + path + ": page " + std::to_string(i + 1) + " cannot be started");
+      }
+      // The page size is kept in whole points, so the device may differ
+      // from the size asked for by a fraction of a millimetre; the frame
+      // takes the device as it is.
+      double device_width = writer.width();
+      double device_height = writer.height();
+      PageFrame frame(window, device_width, device_height, device_width / options.page_width_mm);
+      PaintDocument(*document, painter, frame);
+    }
+    if (painter.isActive() && !painter.end()) {
+      throw host::FileError("cannot render " + path + ": the painter cannot finish");
+    }
   }
   return bytes;
+}
+
+QByteArray RenderPdf(const Document& document, const std::string& path, const RenderOptions& options) {
+  // The one page borrows the document (a pointer that owns nothing).
+  return RenderPdfPages(
+      1, [&](int) { return std::shared_ptr<const Document>(std::shared_ptr<void>(), &document); }, path, options);
 }
 
 }  // namespace
@@ -179,9 +206,28 @@ void RenderDrawing(const Document& document, const std::string& path, const Rend
         bytes = RenderSvg(document, path, window, options);
         break;
       case Format::kPdf:
-        bytes = RenderPdf(document, path, window, options);
+        bytes = RenderPdf(document, path, options);
         break;
     }
+    host::WriteFileAtomically(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  } catch (const host::FileError&) {
+    throw;
+  } catch (const host::HostError& error) {
+    throw host::FileError("cannot render " + path + ": " + error.what());
+  }
+}
+
+void RenderPdfBook(const std::vector<std::string>& drawings, const std::string& path, const RenderOptions& options) {
+  if (FormatOf(path) != Format::kPdf) throw host::FileError("cannot render " + path + ": a book is a .pdf file");
+  if (drawings.empty()) throw host::FileError("cannot render " + path + ": there are no pages");
+  if (!(options.page_width_mm > 0.0))
+    throw host::FileError("cannot render " + path + ": the page size must be positive");
+  EnsureGuiApplication();
+  try {
+    const QByteArray bytes = RenderPdfPages(
+        static_cast<int>(drawings.size()),
+        [&](int i) { return std::shared_ptr<const Document>(ReadDrawing(drawings[static_cast<std::size_t>(i)])); },
+        path, options);
     host::WriteFileAtomically(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   } catch (const host::FileError&) {
     throw;

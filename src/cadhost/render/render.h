@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cadhost/document.h"
 #include "host/world_type.h"
@@ -34,5 +35,12 @@ struct RenderOptions {
 // Needs a QGuiApplication for text and makes one when there is none (see
 // EnsureGuiApplication).
 void RenderDrawing(const Document& document, const std::string& path, const RenderOptions& options = {});
+
+// One PDF with a page per drawing file, in the order given (each read,
+// drawn and dropped in turn, so a long book holds one drawing at a time);
+// every page shows its drawing as RenderDrawing would. Saved through
+// host::AtomicFile. Throws host::FileError naming the file that failed.
+void RenderPdfBook(const std::vector<std::string>& drawings, const std::string& path,
+                   const RenderOptions& options = {});
 
 }  // namespace kroki::cadhost::render
