@@ -132,6 +132,32 @@ TEST(KrokiSketchCli, ABlockThatFailsInASketchLeavesTheNextBlocksWhole) {
   EXPECT_GT(faults, 0);
 }
 
+// With KoorOlcekKoru the template moves onto the sheet and the sketch
+// keeps the drawing's coordinates; every parcel of the sheet is still in it.
+TEST(KrokiSketchCli, KeepingCoordinatesPutsTheTemplateOverTheSheet) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.File("templates"));
+  const SketchProject project(dir);
+  std::filesystem::create_directories(project.folder);
+  SketchProject::Must("settings set " + ShellQuote(project.database) + " KoorOlcekKoru=1");
+  const auto sketched = RunKroki("sketch " + project.Files() + " --blocks 101 --out " + ShellQuote(project.folder));
+  ASSERT_EQ(sketched.exit_code, 0) << sketched.output;
+  EXPECT_NE(sketched.output.find("101__Kroki İşlem BAŞLADI"), std::string::npos) << sketched.output;
+  const auto check =
+      testing::Run(testing::Python() + " " + ShellQuote(testing::SourcePath("tests/sketch/sketch_oracle.py")) + " " +
+                   ShellQuote(project.drawing) + " " + ShellQuote(project.database) + " " + ShellQuote(project.folder));
+  std::istringstream lines(check.output);
+  std::string line;
+  while (std::getline(lines, line)) EXPECT_FALSE(line.starts_with("101_")) << line;
+  EXPECT_TRUE(std::filesystem::exists(project.folder + "/101_1.ncz"));
+  // The template's frame lies around the sheet, in the drawing's own
+  // coordinates (X of hundreds of thousands of metres, not the template's
+  // 1000).
+  const auto info = RunKroki("info " + ShellQuote(project.folder + "/101_1.ncz"));
+  ASSERT_EQ(info.exit_code, 0) << info.output;
+  EXPECT_EQ(info.output.find("Extent: X 9"), std::string::npos) << info.output;
+}
+
 TEST(KrokiTemplateCli, RefusesAnOutputThatIsNotADrawing) {
   TempDir dir;
   const auto made = RunKroki("template new " + ShellQuote(dir.File("sablon.txt")));
