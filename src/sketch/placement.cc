@@ -297,7 +297,7 @@ std::string PointTestName(const std::string& name) {
 
 Placement FitPlacement(const db::Profile& profile, const SheetGeometry& sheet, const Rotation& rotation) {
   Placement placement;
-  placement.centre = HostCoord(profile.Double(setting::kMerkezX), profile.Double(setting::kMerkezY));
+  placement.centre = HostCoord(profile.Double(db::firma::kMerkezX), profile.Double(db::firma::kMerkezY));
   placement.scale = FitScale(profile.Kosegen(), sheet.neighbourhood_extent);
   placement.rotation = rotation;
   return placement;

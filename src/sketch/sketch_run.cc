@@ -12,6 +12,7 @@
 
 #include "db/database.h"
 #include "db/names.h"
+#include "db/profile.h"
 #include "host/host_app.h"
 #include "sheets/outlines.h"
 #include "sheets/renumber.h"
@@ -135,7 +136,8 @@ void SetCurrentLayerIfAny(HostApp& host, const std::string& name, int lowest = 0
 void MoveTemplateOntoSheet(app::Workspace& workspace, const SheetGeometry& sheet) {
   HostApp& host = workspace.Host();
   const db::Profile& profile = workspace.Profile();
-  const host::HostCoord centre = host.NewCoord(profile.Double(setting::kMerkezY), profile.Double(setting::kMerkezX));
+  const host::HostCoord centre =
+      host.NewCoord(profile.Double(db::firma::kMerkezY), profile.Double(db::firma::kMerkezX));
   const host::HostCoord centroid = sheet.sheet_polygon.Centroid();
   host.SetTransform(centre, centroid, kKeepCoordinatesScale);
   std::vector<std::pair<int, HostObject>> moved;
