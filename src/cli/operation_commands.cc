@@ -12,6 +12,7 @@
 
 #include "cadhost/files.h"
 #include "cadhost/render/render.h"
+#include "cadhost/render/render_queue.h"
 #include "cli/session.h"
 #include "db/project.h"
 #include "db/queries.h"
@@ -250,7 +251,6 @@ void RunSketch(const SketchOptions& options) {
     const double seconds = std::chrono::duration<double>(progress.elapsed).count();
     std::fprintf(stderr, "%s: %d/%d sheets, %.1f s\n", progress.block.c_str(), progress.done, progress.total, seconds);
   };
-  const sketch::SketchRunResult result = sketch::btnKrokiClick(workspace, run);
   const db::Profile& profile = workspace.Profile();
   cadhost::render::RenderOptions paper;
   // The template's sheet at its true size: 1 template unit is 1 mm.
@@ -260,11 +260,18 @@ void RunSketch(const SketchOptions& options) {
         host::HostCoord(profile.Double(db::firma::kSablonSagUstX), profile.Double(db::firma::kSablonSagUstY)));
     paper.page_width_mm = paper.window->Width();
   }
+  // Each sketch is rendered on the other cores as soon as it is saved,
+  // while the next one is built.
+  std::optional<cadhost::render::RenderQueue> pdfs;
   if (options.pdf) {
-    for (const std::string& file : result.files) {
-      const std::string pdf = std::filesystem::path(file).replace_extension(".pdf").string();
-      cadhost::render::RenderDrawing(*cadhost::ReadDrawing(file), pdf, paper);
-    }
+    pdfs.emplace(paper);
+    run.saved = [&pdfs](const std::string& file) {
+      pdfs->Add(file, std::filesystem::path(file).replace_extension(".pdf").string());
+    };
+  }
+  const sketch::SketchRunResult result = sketch::btnKrokiClick(workspace, run);
+  if (pdfs) {
+    for (const std::string& failure : pdfs->Finish()) session.ui.Error(failure);
   }
   if (!options.book.empty() && !result.files.empty()) {
     cadhost::render::RenderPdfBook(result.files, options.book, paper);

@@ -50,6 +50,7 @@ constexpr const char* kListBuilt = "__Küme liste oluşturuldu";
 constexpr const char* kSheetsFailed = "Kroki Bilgilerini Alma esnasında hata oluştu..";
 constexpr const char* kBadFileName = " Nolu kümenin adı dosya adı olamaz, kroki yazılmadı...";
 constexpr const char* kTooFewVertices = " Nolu kümenin sınırı alan değil, kroki yazılmadı...";
+constexpr const char* kNoOutline = " Nolu kümenin sınırı çizimde bulunamadı, kroki yazılmadı...";
 }  // namespace text
 
 // The command that closes the active drawing and brings back the one
@@ -254,15 +255,19 @@ void SketchRun::BuildBlockSketches(const std::string& block) {
     BlockLayers layers = BuildLayerList(workspace_, mode_);
     const int outline_layer = host_.Layers().IndexOf(sheets::kSheetLayer);
     for (const SketchSheet& sheet : sheets) {
+      bool found = false;
       if (outline_layer >= 0) {
         // Every outline of the sheet: the scan stays open while its sketch
         // is built and closed, and sees the project drawing again after.
         host::HostScan scan = host_.BeginScan(std::nullopt, {outline_layer}, {host::kTypePolyline});
         HostObject outline;
         while (scan.NextObject(outline)) {
-          if (outline.GisKey() == sheet.giscode) BuildSketch(outline, scan.CurrentIndex(), block, sheet_count, layers);
+          if (outline.GisKey() != sheet.giscode) continue;
+          found = true;
+          BuildSketch(outline, scan.CurrentIndex(), block, sheet_count, layers);
         }
       }
+      if (!found) ui_.Log(sheet.giscode + text::kNoOutline);
       ++done;
     }
   } catch (const std::exception& e) {
@@ -339,6 +344,7 @@ void SketchRun::BuildSketch(const HostObject& outline, int outline_index, const 
   }
   sketch.SaveAndClose(*file);
   result_.files.push_back(*file);
+  if (options_.saved) options_.saved(*file);
 }
 
 }  // namespace

@@ -27,6 +27,9 @@ struct SketchRunOptions {
   // trailing separator); nothing: the profile's Kayit_yeri as it stands.
   std::optional<std::string> output_prefix;
   std::function<void(const BlockProgress&)> progress;
+  // Called with the file of every sketch as soon as it is saved and closed
+  // (e.g. to render it while the next one is built).
+  std::function<void(const std::string&)> saved;
 };
 
 struct SketchRunResult {

@@ -20,7 +20,9 @@
 
 #include "cadhost/cad_host.h"
 #include "cadhost/document.h"
+#include "cadhost/files.h"
 #include "cadhost/render/painter.h"
+#include "cadhost/render/render_queue.h"
 #include "host/errors.h"
 #include "host/object.h"
 #include "host/polyline.h"
@@ -185,6 +187,36 @@ TEST(RenderDrawing, PngMatchesTheReferenceImage) {
   QImage expected = LoadImage(reference);
   EXPECT_EQ(rendered.size(), expected.size());
   EXPECT_LE(DifferingShare(rendered, expected, 64), 0.01);
+}
+
+// Renders on worker threads paint what the calling thread paints, and a
+// drawing that cannot be read fails alone, named in its message.
+TEST(RenderQueue, RendersOnWorkersAsTheCallingThreadDoesAndReportsEachFailure) {
+  testing::TempDir dir;
+  const std::string drawing = dir.File("small drawing.ncz");
+  WriteDrawing(*SmallDrawing(), drawing);
+  RenderOptions options;
+  options.png_pixels = 400;
+  RenderQueue queue(options, 2);
+  constexpr int kCopies = 6;
+  for (int i = 0; i < kCopies; ++i) {
+    queue.Add(drawing, dir.File("copy" + std::to_string(i) + (i % 2 == 0 ? ".png" : ".pdf")));
+    if (i == 2) queue.Add(dir.File("missing.ncz"), dir.File("missing.pdf"));
+  }
+  const std::vector<std::string> failures = queue.Finish();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures.front().find("missing.ncz"), std::string::npos) << failures.front();
+  EXPECT_FALSE(std::filesystem::exists(dir.File("missing.pdf")));
+
+  const QImage expected = LoadImage(testing::SourcePath(kReferencePng));
+  for (int i = 0; i < kCopies; i += 2) {
+    EXPECT_LE(DifferingShare(LoadImage(dir.File("copy" + std::to_string(i) + ".png")), expected, 64), 0.01) << i;
+  }
+  for (int i = 1; i < kCopies; i += 2) {
+    testing::CommandResult text =
+        testing::Run("pdftotext " + testing::ShellQuote(dir.File("copy" + std::to_string(i) + ".pdf")) + " -");
+    EXPECT_NE(text.output.find(kTurkishText), std::string::npos) << i << ": " << text.output;
+  }
 }
 
 TEST(RenderDrawing, PngKeepsTheWindowProportionsOnItsLongerSide) {

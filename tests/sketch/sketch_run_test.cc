@@ -1,0 +1,233 @@
+// The sketch run on a small divided project spoilt in one way per case:
+// whatever the run meets, it logs what it skips, writes every other
+// sketch, and reports only files it wrote.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/ui_port.h"
+#include "app/workspace.h"
+#include "cadhost/cad_host.h"
+#include "cadhost/files.h"
+#include "host/host_app.h"
+#include "sheets/sheet_layers.h"
+#include "sketch/default_template.h"
+#include "sketch/sketch_run.h"
+#include "sketch/template_layers.h"
+#include "test_support.h"
+
+namespace kroki::sketch {
+namespace {
+
+using host::HostApp;
+using host::HostObject;
+using kroki::testing::RunKroki;
+using kroki::testing::ShellQuote;
+using kroki::testing::TempDir;
+
+// Deletes every object of the active drawing that keep says no to.
+void DeleteObjectsIf(HostApp& host, const std::function<bool(const HostObject&)>& doomed) {
+  std::vector<int> indices;
+  {
+    host::HostScan scan = host.BeginScan(std::nullopt, {}, {});
+    HostObject object;
+    while (scan.NextObject(object)) {
+      if (doomed(object)) indices.push_back(scan.CurrentIndex());
+    }
+  }
+  for (int index : indices) host.DeleteObject(index);
+}
+
+// Rewrites the sheet outline of giscode with change.
+void ChangeOutline(HostApp& host, const std::string& giscode, const std::function<void(HostObject&)>& change) {
+  const int layer = host.Layers().IndexOf(sheets::kSheetLayer);
+  std::vector<std::pair<int, HostObject>> changed;
+  {
+    host::HostScan scan = host.BeginScan(std::nullopt, {layer}, {});
+    HostObject object;
+    while (scan.NextObject(object)) {
+      if (object.GisKey() != giscode) continue;
+      change(object);
+      changed.emplace_back(scan.CurrentIndex(), object);
+    }
+  }
+  ASSERT_FALSE(changed.empty()) << "no outline " << giscode;
+  for (const auto& [index, object] : changed) host.ReplaceObject(index, object);
+}
+
+bool OnLayer(HostApp& host, const HostObject& object, const std::string& layer) {
+  return object.LayerIndex() == host.Layers().IndexOf(layer);
+}
+
+struct BadInputCase {
+  std::string name;
+  // Spoils the project drawing before the run.
+  std::function<void(HostApp&)> spoil_drawing;
+  // Spoils the template drawing before it is saved.
+  std::function<void(HostApp&)> spoil_template;
+  // Sheets whose outline is still there that get no sketch.
+  std::set<std::string> skipped;
+  // A log line the run writes about what it skipped.
+  std::string logged;
+};
+
+void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.name; }
+
+class SketchRunBadInputTest : public ::testing::TestWithParam<BadInputCase> {
+ protected:
+  // One divided sample project for every case, copied per case.
+  static void SetUpTestSuite() {
+    project_ = new TempDir();
+    const std::string files =
+        ShellQuote(project_->File("proje.ncz")) + " --db " + ShellQuote(project_->File("proje.kdb"));
+    for (const std::string& arguments : {"sample --blocks 3 --seed 5 --db " + ShellQuote(project_->File("proje.kdb")) +
+                                             " " + ShellQuote(project_->File("proje.ncz")),
+                                         "read " + files, "divide " + files + " --all"}) {
+      const auto result = RunKroki(arguments);
+      ASSERT_EQ(result.exit_code, 0) << arguments << "\n" << result.output;
+    }
+  }
+  static void TearDownTestSuite() {
+    delete project_;
+    project_ = nullptr;
+  }
+
+  // The giscodes of the sheet outlines of the active drawing.
+  static std::set<std::string> Giscodes(HostApp& host) {
+    std::set<std::string> keys;
+    host::HostScan scan = host.BeginScan(std::nullopt, {host.Layers().IndexOf(sheets::kSheetLayer)}, {});
+    HostObject object;
+    while (scan.NextObject(object)) {
+      if (!object.GisKey().empty()) keys.insert(object.GisKey());
+    }
+    return keys;
+  }
+
+  static TempDir* project_;
+};
+
+TempDir* SketchRunBadInputTest::project_ = nullptr;
+
+TEST_P(SketchRunBadInputTest, LogsWhatItSkipsAndWritesEveryOtherSketch) {
+  const BadInputCase& c = GetParam();
+  TempDir dir;
+  const std::string drawing = dir.File("proje.ncz");
+  const std::string database = dir.File("proje.kdb");
+  std::filesystem::copy_file(project_->File("proje.ncz"), drawing);
+  std::filesystem::copy_file(project_->File("proje.kdb"), database);
+
+  const std::string template_path = dir.File("kroki_sablon.ncz");
+  {
+    cadhost::CadHost host;
+    host.NewDocument();
+    DrawDefaultTemplate(host);
+    if (c.spoil_template) c.spoil_template(host);
+    host.SaveDrawingAs(template_path);
+  }
+  std::filesystem::create_directories(dir.File("kroki"));
+
+  cadhost::CadHost host;
+  host.OpenDrawing(drawing);
+  if (c.spoil_drawing) c.spoil_drawing(host);
+  const std::set<std::string> all = Giscodes(host);
+  ASSERT_GE(all.size(), 4u);
+  app::RecordingUiPort ui;
+  app::Workspace workspace(host, ui, database, app::Secret());
+  ASSERT_TRUE(workspace.Open());
+  workspace.adalistbox().CheckAll(true);
+  SketchRunOptions options;
+  options.template_path = template_path;
+  options.output_prefix = dir.File("kroki") + "/";
+  const SketchRunResult result = btnKrokiClick(workspace, options);
+
+  // Every file reported is a drawing on disk, and every sheet but the
+  // skipped ones got one.
+  std::set<std::string> written;
+  for (const std::string& file : result.files) {
+    EXPECT_NO_THROW(cadhost::ReadDrawing(file)) << file;
+    written.insert(std::filesystem::path(file).stem().string());
+  }
+  std::set<std::string> expected;
+  for (const std::string& giscode : all) {
+    if (!c.skipped.contains(giscode)) expected.insert(giscode);
+  }
+  EXPECT_EQ(written, expected);
+  EXPECT_EQ(result.failed_blocks, 0);
+  if (!c.logged.empty()) {
+    const auto& lines = ui.LogLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const std::string& line) { return line.find(c.logged) != std::string::npos; }))
+        << "no log line with \"" << c.logged << "\"";
+  }
+  // The project drawing is active again after the run.
+  EXPECT_GE(host.Layers().IndexOf(sheets::kSheetLayer), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SketchRunBadInputTest,
+    ::testing::Values(
+        BadInputCase{"OutlineOfTwoVertices",
+                     [](HostApp& host) {
+                       ChangeOutline(host, "101_1", [](HostObject& outline) {
+                         host::HostPolyline line = outline.Polyline();
+                         host::HostPolyline two({line.Vertex(0), line.Vertex(1)}, false);
+                         outline.SetPolyline(two);
+                       });
+                     },
+                     nullptr,
+                     {"101_1"},
+                     "101_1 Nolu kümenin sınırı alan değil, kroki yazılmadı..."},
+        BadInputCase{"OutlineWithoutGiscode",
+                     [](HostApp& host) { ChangeOutline(host, "101_1", [](HostObject& o) { o.SetGisKey(""); }); },
+                     nullptr,
+                     {"101_1"},
+                     ""},
+        BadInputCase{"BlockWithoutSheets",
+                     [](HostApp& host) {
+                       DeleteObjectsIf(host, [&](const HostObject& o) {
+                         return OnLayer(host, o, sheets::kSheetLayer) && o.GisKey().starts_with("102_");
+                       });
+                     },
+                     nullptr,
+                     {},
+                     ""},
+        BadInputCase{"ParcelNumberLayerMissing",
+                     [](HostApp& host) { host.Layers().DeleteLayer(host.Layers().IndexOf("PARSELNO")); },
+                     nullptr,
+                     {},
+                     ""},
+        BadInputCase{"BuildingLayerMissing",
+                     [](HostApp& host) { host.Layers().DeleteLayer(host.Layers().IndexOf("YAPI_TESCILLI")); },
+                     nullptr,
+                     {},
+                     ""},
+        BadInputCase{"PointLayerMissing",
+                     [](HostApp& host) { host.Layers().DeleteLayer(host.Layers().IndexOf("NOKTA")); },
+                     nullptr,
+                     {},
+                     ""},
+        BadInputCase{"TemplateWithoutPlaceholders",
+                     nullptr,
+                     [](HostApp& host) {
+                       DeleteObjectsIf(host, [](const HostObject& o) {
+                         return o.TypeCode() == host::kTypeText && o.TextValue().starts_with("$");
+                       });
+                     },
+                     {},
+                     ""},
+        BadInputCase{"TemplateWithoutLegendFrame",
+                     nullptr,
+                     [](HostApp& host) { host.Layers().DeleteLayer(host.Layers().IndexOf(template_layer::kLegend)); },
+                     {},
+                     ""}),
+    [](const ::testing::TestParamInfo<BadInputCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace kroki::sketch
