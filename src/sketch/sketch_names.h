@@ -35,6 +35,10 @@ inline constexpr const char* kNeighbour = "komsu";
 
 // Columns of FIRMA read by the sketch operations.
 namespace setting {
+// Frontage dimensions and point names.
+inline constexpr const char* kCephe = "Cephe";
+inline constexpr const char* kMinCepheYboy = "MinCepheYboy";
+inline constexpr const char* kMaxCepheYboy = "MaxCepheYboy";
 inline constexpr const char* kTaraAra = "TaraAra";
 inline constexpr const char* kTaraBoy = "TaraBoy";
 inline constexpr const char* kTaramaLt = "Tarama_Lt";

@@ -1,0 +1,248 @@
+#include "sketch/point_names.h"
+
+#include <charconv>
+#include <cmath>
+#include <exception>
+#include <map>
+#include <numbers>
+#include <optional>
+
+#include "db/names.h"
+#include "db/profile.h"
+#include "geometry/polygon_toolkit.h"
+#include "host/host_app.h"
+#include "sketch/clutter.h"
+#include "sketch/sketch_error.h"
+#include "sketch/sketch_names.h"
+
+namespace kroki::sketch {
+namespace {
+
+using host::HostApp;
+using host::HostCoord;
+using host::HostObject;
+
+constexpr const char* kPointFailed = " Nokta adı oluştururken Hata oluştu..";
+constexpr const char* kTraversePrefix = "P";
+constexpr const char* kOffsetMark = "OS";
+// The host's highlight of the point being named.
+constexpr int kHighlightPoint = 4;
+// How far around a point its lines are looked for.
+constexpr double kLineReach = 0.2;
+// Metres of label distance per character, and the last factor tried.
+constexpr double kFactorStep = 0.1;
+constexpr double kOrdinaryFactor = 0.2;
+constexpr double kBalustradeFactor = 0.1;
+constexpr double kLastFactor = 0.5;
+constexpr int kTurnStep = 10;
+constexpr int kFullTurn = 400;
+
+// The decimal form of digits read as a whole number ("012" gives "12").
+std::string WholeNumberText(const std::string& digits, const std::string& name) {
+  long long value = 0;
+  const char* first = digits.data();
+  const char* last = first + digits.size();
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (digits.empty() || error != std::errc() || end != last) {
+    throw SketchError("the point name \"" + name + "\" does not end in a whole number");
+  }
+  return std::to_string(value);
+}
+
+// The point name as the block list writes it: leading zeros dropped, an
+// offset point ("OS3") put under its block.
+std::string NormalisedName(const std::string& name, const std::string& block) {
+  if (!name.empty() && name.front() == '0') return WholeNumberText(name, name);
+  if (name.find(kOffsetMark) != std::string::npos) return block + "/" + name;
+  return name;
+}
+
+// Where a polygon or adjoining-block label stands: d north of the point
+// on an unturned sketch, d east on a turned one.
+HostCoord BesidePoint(const HostCoord& p, double d, double rotation) {
+  return rotation == 0.0 ? HostCoord(p.X() + d, p.Y()) : HostCoord(p.X(), p.Y() + d);
+}
+
+int RoundedBearing(const HostCoord& from, const HostCoord& to) {
+  return static_cast<int>(std::nearbyint(geometry::BearingGrads(to.X() - from.X(), to.Y() - from.Y())));
+}
+
+class PointNamer {
+ public:
+  PointNamer(app::Workspace& workspace, const db::RoleVariables& roles, const std::string& block, double rotation)
+      : workspace_(workspace), host_(workspace.Host()), roles_(roles), block_(block), rotation_(rotation) {}
+
+  void Run() {
+    host::HostScan scan = host_.BeginScan(std::nullopt, roles_.PointNoLayerSet, {host::kTypePoint});
+    HostObject point;
+    while (scan.NextObject(point)) {
+      const int pos = scan.CurrentIndex();
+      try {
+        Name(point, pos);
+      } catch (const std::exception& e) {
+        workspace_.Ui().Error(point.Name() + "__" + last_line_name_ + kPointFailed + e.what());
+      }
+      if (!point.Name().starts_with(kTraversePrefix) && point.GisKey() != cls::kIn &&
+          point.Tag() != tag::kAdjoiningBlockPoint) {
+        host_.DeleteObject(pos);
+      }
+    }
+  }
+
+ private:
+  void Name(const HostObject& point, int pos) {
+    const std::string& name = point.Name();
+    const bool adjoining = point.Tag() == tag::kAdjoiningBlockPoint;
+    if ((point.GisKey() == cls::kIn || name.starts_with(kTraversePrefix)) && !adjoining) {
+      const double height = HeightOf(point.LayerIndex());
+      const bool balustrade = roles_.BalastroLayerSet.Contains(point.LayerIndex());
+      if (name.starts_with(kTraversePrefix)) {
+        AddBeside(point, name, height, point.LayerIndex(), tag::kTraversePoint);
+      } else if (const std::optional<std::string> label = PointLabelText(name, block_)) {
+        AddPointName(point, pos, *label, height, balustrade);
+      }
+    }
+    if (adjoining) {
+      int layer = host_.Layers().IndexOf(kAdjoiningPointLayer);
+      if (layer <= 0) layer = host_.Layers().AddLayer(kAdjoiningPointLayer, kAdjoiningPointLayerColour);
+      AddBeside(point, name, HeightOf(point.LayerIndex()), layer, tag::kAdjoiningBlockPoint);
+    }
+  }
+
+  double HeightOf(int layer) {
+    auto it = heights_.find(layer);
+    if (it == heights_.end()) {
+      it = heights_.emplace(layer, LayerTextHeight(workspace_, host_.Layers().LayerAt(layer).Name())).first;
+    }
+    return it->second;
+  }
+
+  // A label that needs no free place: polygon and adjoining-block points.
+  void AddBeside(const HostObject& point, const std::string& text, double height, int layer, const char* mark) {
+    const double d = workspace_.Profile().BalastroCap() + 1.0;
+    HostObject label =
+        host_.MakeTextObject(BesidePoint(point.Point1(), d, rotation_), text, 0, 1, height, rotation_, "M", layer);
+    label.SetTag(mark);
+    label.SetGisKey(cls::kIn);
+    host_.AddObject(label);
+  }
+
+  // The bearings of the lines at the point; each line found is marked as
+  // the sheet's.
+  std::vector<int> LineBearings(const HostObject& point) {
+    const HostCoord& p = point.Point1();
+    host::HostWorldType window = point.Extent();
+    window.Grow(kLineReach, kLineReach);
+    std::vector<int> bearings;
+    std::vector<std::pair<int, HostObject>> marked;
+    {
+      host::HostScan scan = host_.BeginScan(window, {}, {host::kTypeLine});
+      HostObject line;
+      while (scan.NextObject(line)) {
+        last_line_name_ = line.Name();
+        HostCoord a = line.Point1();
+        HostCoord b = line.Point2();
+        if (!window.ClipSegment(a, b)) continue;
+        if (p.SameAs(line.Point1())) {
+          bearings.push_back(RoundedBearing(p, line.Point2()));
+        } else if (line.Point2().SameAs(p)) {
+          bearings.push_back(RoundedBearing(p, line.Point1()));
+        } else {
+          bearings.push_back(RoundedBearing(p, a));
+          bearings.push_back(RoundedBearing(p, b));
+        }
+        line.SetGisKey(cls::kIn);
+        marked.emplace_back(scan.CurrentIndex(), std::move(line));
+      }
+    }
+    for (const auto& [index, line] : marked) host_.ReplaceObject(index, line);
+    return bearings;
+  }
+
+  void AddPointName(const HostObject& point, int pos, const std::string& text, double height, bool balustrade) {
+    host_.HighlightObject(pos, kHighlightPoint);
+    const std::vector<int> bearings = LineBearings(point);
+    if (bearings.empty()) return;
+    double dir = FreestDirection(bearings);
+    const double cap = balustrade ? workspace_.Profile().BalastroCap() : 0.0;
+    double factor = balustrade ? kBalustradeFactor : kOrdinaryFactor;
+    const double characters = static_cast<double>(text.size());
+    int turn = kTurnStep;
+    HostObject candidate;
+    while (true) {
+      const double distance = cap + characters * factor;
+      const double radians = dir * std::numbers::pi / 200.0;
+      const HostCoord at(point.Point1().X() + std::cos(radians) * distance,
+                         point.Point1().Y() + std::sin(radians) * distance);
+      candidate = host_.MakeTextObject(at, text, 0, 1, height, rotation_, "M", point.LayerIndex());
+      const int crowd = ClutterCount(host_, candidate);
+      if (crowd == 0 || crowd == -1) break;
+      dir += turn;
+      turn += kTurnStep;
+      if (turn >= kFullTurn) {
+        turn = 0;
+        factor += kFactorStep;
+      }
+      if (factor >= kLastFactor - 1e-9) break;
+      if (dir > kFullTurn) dir -= kFullTurn;
+    }
+    candidate.SetTag(tag::kPointName);
+    candidate.SetGisKey(point.GisKey());
+    host_.AddObject(candidate);
+  }
+
+  app::Workspace& workspace_;
+  HostApp& host_;
+  const db::RoleVariables& roles_;
+  const std::string& block_;
+  double rotation_;
+  std::string last_line_name_;
+  std::map<int, double> heights_;
+};
+
+}  // namespace
+
+std::optional<std::string> PointLabelText(const std::string& name, const std::string& block) {
+  const std::string normalised = NormalisedName(name, block);
+  if (!normalised.starts_with(block)) return std::nullopt;
+  if (const std::size_t slash = name.find('/'); slash != std::string::npos) return name.substr(slash + 1);
+  if (name.find(kOffsetMark) != std::string::npos) return name;
+  return WholeNumberText(normalised.substr(block.size()), name);
+}
+
+double FreestDirection(std::vector<int> bearings) {
+  const int n = static_cast<int>(bearings.size());
+  geometry::SortIntegers(bearings, n - 1);
+  bearings.push_back(bearings.front());
+  double best = 0.0;
+  double dir = 0.0;
+  for (int i = 0; i < n; ++i) {
+    int gap = bearings[i + 1] - bearings[i];
+    if (gap < 0) gap += kFullTurn;
+    if (gap > kFullTurn) gap -= kFullTurn;
+    if (gap >= best) {
+      best = gap;
+      dir = bearings[i] + gap / 2.0;
+    }
+  }
+  if (dir == 0.0) dir = bearings[n] / 2.0;
+  if (dir > kFullTurn) dir -= kFullTurn;
+  return dir;
+}
+
+double LayerTextHeight(app::Workspace& workspace, const std::string& layer) {
+  db::Statement find =
+      workspace.Database().Prepare(std::string("SELECT ") + db::layerinfo::kYaziBoyu + " FROM " +
+                                   db::table::kLayerInfo + " WHERE " + db::layerinfo::kLayerName + " = ?1 ORDER BY (" +
+                                   db::layerinfo::kFirmaId + " = ?2) DESC, " + db::layerinfo::kId + " LIMIT 1");
+  find.BindAll(layer, workspace.ProfileId());
+  return find.Step() && !find.IsNull(0) ? find.Double(0) : 0.0;
+}
+
+void NameBoundaryPoints(app::Workspace& workspace, const db::RoleVariables& roles, const std::string& block,
+                        double rotation) {
+  if (roles.PointNoLayerSet.Empty()) return;
+  PointNamer(workspace, roles, block, rotation).Run();
+}
+
+}  // namespace kroki::sketch

@@ -1,0 +1,44 @@
+// Point names of a sketch: a label beside every boundary point of the
+// sheet in the freest direction between its lines, polygon and
+// adjoining-block point labels, and the removal of the points that do not
+// belong to the sheet.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/workspace.h"
+#include "db/roles.h"
+
+namespace kroki::sketch {
+
+// The layer of the labels of adjoining-block points, made with colour 5
+// when missing.
+inline constexpr const char* kAdjoiningPointLayer = "BITISIKADA_PKN";
+inline constexpr int kAdjoiningPointLayerColour = 5;
+
+// The label a point of block gets, or nothing: the part after the first
+// "/" of a name like 105/12; a name holding "OS" whole; otherwise the
+// number after the block's digits of the name (leading zeros of the name
+// dropped first: 0105003 gives 3), when the name begins with the block.
+// Throws SketchError when those digits are not a whole number.
+std::optional<std::string> PointLabelText(const std::string& name, const std::string& block);
+
+// The direction (grads) of the largest gap between the bearings of the
+// lines at a point: the middle of the gap, a later gap winning a tie; a
+// single bearing gives itself. bearings must not be empty.
+double FreestDirection(std::vector<int> bearings);
+
+// The text height of a layer: YaziBoyu of its LAYERINFO row, the current
+// profile's row first; 0 when no row names the layer.
+double LayerTextHeight(app::Workspace& workspace, const std::string& layer);
+
+// Names the boundary points of the active sketch (points on the
+// point-number layers of roles, which must have been resolved against the
+// sketch), block being the sheet's block and rotation the angle of every
+// label. An error in one point shows its error box and naming goes on;
+// points outside the sheet are deleted even then.
+void NameBoundaryPoints(app::Workspace& workspace, const db::RoleVariables& roles, const std::string& block,
+                        double rotation);
+
+}  // namespace kroki::sketch
