@@ -39,6 +39,13 @@ namespace setting {
 inline constexpr const char* kCephe = "Cephe";
 inline constexpr const char* kMinCepheYboy = "MinCepheYboy";
 inline constexpr const char* kMaxCepheYboy = "MaxCepheYboy";
+// Sketch notes.
+inline constexpr const char* kNotlar = "Notlar";
+inline constexpr const char* kTecavuzAyri = "TECAVUZAYRI";
+inline constexpr const char* kTecavuzNot = "Tecavuznot";
+inline constexpr const char* kTescilsizNot = "Tescilsiznot";
+inline constexpr const char* kYikikNot = "Yikiknot";
+inline constexpr const char* kNotLen = "NotLen";
 inline constexpr const char* kTaraAra = "TaraAra";
 inline constexpr const char* kTaraBoy = "TaraBoy";
 inline constexpr const char* kTaramaLt = "Tarama_Lt";
