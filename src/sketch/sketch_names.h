@@ -54,6 +54,7 @@ inline constexpr const char* kBinaHat = "BinaHat";
 inline constexpr const char* kParselHat = "ParselHat";
 inline constexpr const char* kNadiAyriTabaka = "NadiAyriTabaka";
 inline constexpr const char* kLejantTum = "LEJANTTUM";
+inline constexpr const char* kLejantSol = "LejantSol";
 inline constexpr const char* kKrokiDondur = "KrokiDondur";
 inline constexpr const char* kDikDondur = "DikDondur";
 inline constexpr const char* kYaziDondur = "Yazi_Dondur";

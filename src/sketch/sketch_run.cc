@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,11 +29,13 @@
 #include "sketch/selection.h"
 #include "sketch/sheet_collection.h"
 #include "sketch/sheet_geometry.h"
+#include "sketch/sheet_legend.h"
 #include "sketch/sheet_overview.h"
 #include "sketch/sketch_error.h"
 #include "sketch/sketch_layers.h"
 #include "sketch/sketch_names.h"
 #include "sketch/sketch_sheets.h"
+#include "sketch/title_block.h"
 
 namespace kroki::sketch {
 namespace {
@@ -111,14 +114,10 @@ std::string Pafta(db::Database& database, const std::string& giscode) {
   return statement.Step() ? statement.Text(0) : std::string();
 }
 
-// The steps that the content builders of the sketch fill: the title block
-// and the legend, sketch editing (point names, frontages, clean-up and
-// labels), the notes and the survey and coordinate lists. They are called
-// where they belong in the order of a sketch and draw nothing yet.
-void FillTitleBlock(app::Workspace&, const std::string& /*pafta*/, const std::string& /*block*/,
-                    const std::string& /*sheet_label*/) {}
-void DrawSheetLegend(app::Workspace&, const SheetOverview&, const Rotation&, const std::string& /*block*/,
-                     const std::string& /*giscode*/) {}
+// The steps that the content builders of the sketch fill: sketch editing
+// (point names, frontages, clean-up and labels), the notes and the survey
+// and coordinate lists. They are called where they belong in the order of
+// a sketch and draw nothing yet.
 void EditSketch(app::Workspace&, const std::string& /*block*/, double /*angle*/) {}
 void AddSketchNotes(app::Workspace&, const std::string& /*block*/) {}
 void AddSurveyPointNames(app::Workspace&, const std::string& /*block*/) {}
@@ -189,6 +188,10 @@ class SketchRun {
   std::string template_path_;
   std::string output_prefix_;
   double angle_ = 0.0;  // kept from sketch to sketch
+  // The coordinate table's anchors in the sketch being built.
+  TitleBlockAnchors anchors_;
+  // Lines about mended title-block texts written so far in this run.
+  std::set<std::string> title_block_log_;
   SketchRunResult result_;
 };
 
@@ -322,8 +325,14 @@ void SketchRun::BuildSketch(const HostObject& outline, int outline_index, const 
 
   OpenSketch sketch(host_, template_path_);
   if (!fit) MoveTemplateOntoSheet(workspace_, sheet);
-  FillTitleBlock(workspace_, pafta, block, SheetLabel(giscode, block, sheet_count));
-  DrawSheetLegend(workspace_, overview, rotation, block, giscode);
+  const double template_scale = fit ? 1.0 : kKeepCoordinatesScale / 1000.0;
+  anchors_ = FillTitleBlock(workspace_, pafta, block, SheetLabel(giscode, block, sheet_count),
+                            TitleBlockOptions{template_scale, &title_block_log_});
+  if (fit) {
+    DrawSheetLegend(workspace_, overview, rotation, block, giscode);
+  } else {
+    DrawSheetLegendAtSheet(workspace_, overview, rotation, block, giscode, template_scale);
+  }
   Placement placement;
   if (fit) placement = FitPlacement(workspace_.Profile(), sheet, rotation);
   PlaceSheetObjects(workspace_, collection, layers, sheet, placement, mode_);
