@@ -226,6 +226,32 @@ void CreateSampleProjectDatabase(const std::string& path, const sample::SampleRe
   // to 60 objects group a few parcels, where the general default of 15
   // would leave most parcels alone.
   database.Prepare("UPDATE FIRMA SET MaxObje = ?1 WHERE ID = ?2").BindAll(kSampleMaxObje, profile).Run();
+  // The title block of the sample's sketches, filled as an office fills it
+  // (the places and people are made up).
+  const std::pair<const char*, const char*> title_block[] = {
+      {"IL", "Ankara"},
+      {"ILCE", "Çankaya"},
+      {"MAHALLE", "Örnek Mahallesi"},
+      {"KADASTRO_TKN", "Ayşe Demir"},
+      {"MUHTAR", "Mehmet Kaya"},
+      {"BKISI1", "Ali Şahin"},
+      {"BKISI2", "Fatma Çelik"},
+      {"BKISI3", "Hasan Öztürk"},
+      {"KADASTRO_KONTROL", "Zeynep Arslan"},
+      {"HAZIRLAYAN_MUH", "Murat Yıldız"},
+      {"KONTROLMUH", "Elif Koç"},
+      {"KONTROLFEN", "Emre Aydın"},
+      {"TERSIMAT_YAPAN", "Selin Kurt"},
+      {"TARIH", "2026-12-01"},
+      {"TARIH_IMZA", "2026-12-10"},
+      {"TARIH_KONTROL", "2026-12-08"},
+      {"SINIRTARIH", "2026-11-20"},
+  };
+  for (const auto& [column, value] : title_block) {
+    database.Prepare("UPDATE FIRMA SET " + db::QuoteIdentifier(column) + " = ?1 WHERE ID = ?2")
+        .BindAll(value, profile)
+        .Run();
+  }
   db::SetCurrentProfile(database, profile);
   transaction.Commit();
 }
