@@ -201,11 +201,14 @@ void CreateSampleProjectDatabase(const std::string& path, const sample::SampleRe
       {"building_registered", {li::kYapiTescilliAlan, li::kKrokiLayer}, 0.0},
       {"building_unregistered", {li::kYapiTescilsizAlan, li::kKrokiLayer}, 0.0},
       {"building_ruined", {li::kYapiYikikAlan, li::kKrokiLayer}, 0.0},
-      {"owner", {li::kMalik, li::kKrokiLayer}, 1.0},
-      {"land_use", {li::kNitelik, li::kKrokiLayer}, 1.0},
+      // Owners, land uses and old numbers reach the sketches as the labels
+      // under each parcel number (Malik_Nitelik), written from ParselGeo;
+      // the drawn texts would stand there a second time.
+      {"owner", {li::kMalik}, 1.0},
+      {"land_use", {li::kNitelik}, 1.0},
       {"block_no", {li::kAdaNo, li::kKrokiLayer}, 3.0},
       {"parcel_no", {li::kParselNo, li::kKrokiLayer}, 2.0},
-      {"old_parcel_no", {li::kEParselNo, li::kKrokiLayer}, 1.5},
+      {"old_parcel_no", {li::kEParselNo}, 1.5},
       {"detail", {li::kDetayYazi, li::kKrokiLayer}, 1.0},
       {"point", {li::kNoktaNo, li::kKrokiLayer}, 0.0},
       {"balustrade", {li::kBalastro, li::kKrokiLayer}, 0.0},

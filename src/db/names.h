@@ -37,3 +37,17 @@ inline constexpr const char* kQrParam1 = "qrparam1";
 inline constexpr const char* kQrMinMaxCoor = "QrminMaxCoor";
 
 }  // namespace kroki::db::table
+
+// Columns that the sketch labels read, spelled as the schema spells them.
+namespace kroki::db::parselgeo {
+inline constexpr const char* kAda = "ADA";
+inline constexpr const char* kParsel = "PARSEL";
+inline constexpr const char* kMalik = "MALIK";
+inline constexpr const char* kNitelik = "NITELIK";
+inline constexpr const char* kEParselNo = "EPARSELNO";
+}  // namespace kroki::db::parselgeo
+
+namespace kroki::db::listekomsuad {
+inline constexpr const char* kKomsuAdi = "KOMSU_ADI";
+inline constexpr const char* kKomsuRaporAdi = "KOMSU_RAPOR_ADI";
+}  // namespace kroki::db::listekomsuad

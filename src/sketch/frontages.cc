@@ -102,7 +102,7 @@ void WriteFrontages(app::Workspace& workspace, const db::RoleVariables& roles) {
     if (parcel_lines > 0) layers.Add(parcel_lines);
   }
   int frontage_layer = host.Layers().IndexOf(kFrontageLayer);
-  if (frontage_layer < 0) frontage_layer = host.Layers().AddLayer(kFrontageLayer, kFrontageLayerColour);
+  if (frontage_layer < 0) frontage_layer = host.Layers().AddLayer(kFrontageLayer, kEditLayerColour);
 
   if (!layers.Empty()) {
     db::Database& database = workspace.Database();

@@ -9,10 +9,6 @@
 
 namespace kroki::sketch {
 
-// The layer of the frontage texts, made with colour 10 when missing.
-inline constexpr const char* kFrontageLayer = "CEPHE";
-inline constexpr int kFrontageLayerColour = 10;
-
 // The registered position (koor x, y) of the sheet point ("in", on a
 // point-number layer of roles) lying at c; (0, 0) when there is none. The
 // last matching point wins; a point without a koor row gives (0, 0).

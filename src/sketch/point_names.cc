@@ -13,6 +13,7 @@
 #include "host/host_app.h"
 #include "sketch/clutter.h"
 #include "sketch/sketch_error.h"
+#include "sketch/sketch_labels.h"
 #include "sketch/sketch_names.h"
 
 namespace kroki::sketch {
@@ -112,7 +113,7 @@ class PointNamer {
   double HeightOf(int layer) {
     auto it = heights_.find(layer);
     if (it == heights_.end()) {
-      it = heights_.emplace(layer, LayerTextHeight(workspace_, host_.Layers().LayerAt(layer).Name())).first;
+      it = heights_.emplace(layer, LabelHeightOfLayer(workspace_, host_.Layers().LayerAt(layer).Name())).first;
     }
     return it->second;
   }
@@ -228,15 +229,6 @@ double FreestDirection(std::vector<int> bearings) {
   if (dir == 0.0) dir = bearings[n] / 2.0;
   if (dir > kFullTurn) dir -= kFullTurn;
   return dir;
-}
-
-double LayerTextHeight(app::Workspace& workspace, const std::string& layer) {
-  db::Statement find =
-      workspace.Database().Prepare(std::string("SELECT ") + db::layerinfo::kYaziBoyu + " FROM " +
-                                   db::table::kLayerInfo + " WHERE " + db::layerinfo::kLayerName + " = ?1 ORDER BY (" +
-                                   db::layerinfo::kFirmaId + " = ?2) DESC, " + db::layerinfo::kId + " LIMIT 1");
-  find.BindAll(layer, workspace.ProfileId());
-  return find.Step() && !find.IsNull(0) ? find.Double(0) : 0.0;
 }
 
 void NameBoundaryPoints(app::Workspace& workspace, const db::RoleVariables& roles, const std::string& block,

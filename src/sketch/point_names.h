@@ -4,6 +4,7 @@
 // belong to the sheet.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,6 @@ std::optional<std::string> PointLabelText(const std::string& name, const std::st
 // lines at a point: the middle of the gap, a later gap winning a tie; a
 // single bearing gives itself. bearings must not be empty.
 double FreestDirection(std::vector<int> bearings);
-
-// The text height of a layer: YaziBoyu of its LAYERINFO row, the current
-// profile's row first; 0 when no row names the layer.
-double LayerTextHeight(app::Workspace& workspace, const std::string& layer);
 
 // Names the boundary points of the active sketch (points on the
 // point-number layers of roles, which must have been resolved against the

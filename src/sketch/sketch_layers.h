@@ -23,6 +23,17 @@ inline constexpr const char* kNeighbourTextLayer = "VLMKOMSU_YAZI";
 inline constexpr const char* kPointNameTextLayer = "VLMNADI_YAZI";
 inline constexpr const char* kTraverseTextLayer = "VLMPOL_YAZI";
 
+// Layers of the sketch editing: the frontage dimensions, the names of
+// registered and unregistered buildings and the neighbour names.
+inline constexpr const char* kFrontageLayer = "CEPHE";
+inline constexpr const char* kRegisteredNameLayer = "YTESCILLI_AD";
+inline constexpr const char* kUnregisteredNameLayer = "YTESCILSIZ_AD";
+inline constexpr const char* kNeighbourNameLayer = "VLMKOMSUYOL";
+// Layers of a template's own sketch drawing that the clean-up of the
+// neighbour areas never deletes from.
+inline constexpr const char* kTemplateSketchOLayer = "KROKI_O";
+inline constexpr const char* kTemplateSketchSLayer = "KROKI_S";
+
 // Old texts of the template's drawings; their height rule is fixed.
 inline constexpr const char* kOldTextLayer = "ESKI_YAZI";
 
@@ -32,5 +43,6 @@ inline constexpr int kParcelLinesColour = 0;    // PARSELHAT
 inline constexpr int kHatchColour = 1;
 inline constexpr int kBackupColour = 3;  // PARSELYDK
 inline constexpr int kTextPassColour = 0;
+inline constexpr int kEditLayerColour = 10;  // CEPHE, YTESCILLI_AD, YTESCILSIZ_AD, VLMKOMSUYOL
 
 }  // namespace kroki::sketch

@@ -14,6 +14,8 @@ inline constexpr const char* kNeighbourSheet = "KROKI";
 inline constexpr const char* kAdjoiningBlockPoint = "BITISIKADA";
 inline constexpr const char* kPointName = "nadi";
 inline constexpr const char* kTraversePoint = "poligon";
+// Objects of the sketch template, which the clean-up leaves alone.
+inline constexpr const char* kTemplate = "SABLON";
 // Containing-area tags of a text when the area is not of the expected
 // layer: parcel, block and building texts.
 inline constexpr const char* kNotInParcel = "-1";
@@ -61,6 +63,12 @@ inline constexpr const char* kYaziDondur = "Yazi_Dondur";
 inline constexpr const char* kKoorOlcekKoru = "KoorOlcekKoru";
 inline constexpr const char* kAdaRoleve = "AdaRoleve";
 inline constexpr const char* kKoordinatListe = "KoordinatListe";
+// Sketch editing: the labels of the clean-up.
+inline constexpr const char* kMalikNitelik = "Malik_Nitelik";
+inline constexpr const char* kMalikBol = "MalikBol";
+inline constexpr const char* kKomsuEskiParsel = "KOMSUESKIPARSEL";
+inline constexpr const char* kBinaAdEkle = "BinaAdEkle";
+inline constexpr const char* kKomsuAd = "KomsuAd";
 }  // namespace setting
 
 }  // namespace kroki::sketch

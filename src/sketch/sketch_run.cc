@@ -19,6 +19,7 @@
 #include "sheets/renumber.h"
 #include "sheets/sheet_layers.h"
 #include "sheets/sheet_names.h"
+#include "sketch/edit_sketch.h"
 #include "sketch/koor_rows.h"
 #include "sketch/layer_list.h"
 #include "sketch/neighbour_labels.h"
@@ -114,12 +115,10 @@ std::string Pafta(db::Database& database, const std::string& giscode) {
   return statement.Step() ? statement.Text(0) : std::string();
 }
 
-// The steps that the content builders of the sketch fill: sketch editing
-// (point names, frontages, clean-up and labels), the notes and the survey
-// and coordinate lists. They are called where they belong in the order of
-// a sketch and draw nothing yet.
-void EditSketch(app::Workspace&, const std::string& /*block*/, double /*angle*/) {}
-void AddSketchNotes(app::Workspace&, const std::string& /*block*/) {}
+// The steps that the content builders of the sketch fill: the notes and
+// the survey and coordinate lists. They are called where they belong in
+// the order of a sketch and draw nothing yet.
+void AddSketchNotes(app::Workspace&, const std::string& /*block*/, const SheetParcelList& /*sheet_parcels*/) {}
 void AddSurveyPointNames(app::Workspace&, const std::string& /*block*/) {}
 void AddCoordinateTable(app::Workspace&, std::vector<std::string>& /*lines*/) {}
 
@@ -339,11 +338,12 @@ void SketchRun::BuildSketch(const HostObject& outline, int outline_index, const 
 
   const double edit_angle = rotation.rotated ? rotation.angle : 0.0;
   const app::WindowState& window = workspace_.Window();
-  if (window.cbKrokiDuzenle) EditSketch(workspace_, block, edit_angle);
+  SheetParcelList sheet_parcels;
+  if (window.cbKrokiDuzenle) sheet_parcels = EditSketch(workspace_, block, edit_angle);
   SetCurrentLayerIfAny(host_, sheets::kWorkLayer);
   SetCurrentLayerIfAny(host_, workspace_.Roles().RoleBlockLayer);
   SetCurrentLayerIfAny(host_, kBuildingLinesLayer, 1);
-  if (fit && window.cbKrokiDuzenle) AddSketchNotes(workspace_, block);
+  if (fit && window.cbKrokiDuzenle) AddSketchNotes(workspace_, block, sheet_parcels);
   LabelNeighbourSheets(workspace_, outline, block, edit_angle, layers.block_number_height);
   RelayerSketchTexts(workspace_, mode_);
   if (workspace_.Profile().Flag(setting::kAdaRoleve)) AddSurveyPointNames(workspace_, block);
