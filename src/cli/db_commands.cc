@@ -180,7 +180,9 @@ void RunBlocks(const DbOptions& options, const std::string& drawing) {
 }
 
 // The sample's role words and the flags their layers get in the profile,
-// with the text heights the sample draws (m, see sample_writer.cc).
+// with the heights their texts get on the printed sketch (mm): large
+// enough to read on A3, and small enough that the land use and owner fit
+// into the 2.5 mm steps under a parcel number.
 struct SampleRole {
   const char* role;
   std::vector<const char*> flags;
@@ -204,13 +206,13 @@ void CreateSampleProjectDatabase(const std::string& path, const sample::SampleRe
       // Owners, land uses and old numbers reach the sketches as the labels
       // under each parcel number (Malik_Nitelik), written from ParselGeo;
       // the drawn texts would stand there a second time.
-      {"owner", {li::kMalik}, 1.0},
-      {"land_use", {li::kNitelik}, 1.0},
+      {"owner", {li::kMalik}, 1.5},
+      {"land_use", {li::kNitelik}, 1.5},
       {"block_no", {li::kAdaNo, li::kKrokiLayer}, 3.0},
-      {"parcel_no", {li::kParselNo, li::kKrokiLayer}, 2.0},
+      {"parcel_no", {li::kParselNo, li::kKrokiLayer}, 2.5},
       {"old_parcel_no", {li::kEParselNo}, 1.5},
       {"detail", {li::kDetayYazi, li::kKrokiLayer}, 1.0},
-      {"point", {li::kNoktaNo, li::kKrokiLayer}, 0.0},
+      {"point", {li::kNoktaNo, li::kKrokiLayer}, 1.2},
       {"balustrade", {li::kBalastro, li::kKrokiLayer}, 0.0},
       {"road", {li::kKomsuAlan, li::kDisLayer}, 0.0},
   };
@@ -229,6 +231,12 @@ void CreateSampleProjectDatabase(const std::string& path, const sample::SampleRe
   // to 60 objects group a few parcels, where the general default of 15
   // would leave most parcels alone.
   database.Prepare("UPDATE FIRMA SET MaxObje = ?1 WHERE ID = ?2").BindAll(kSampleMaxObje, profile).Run();
+  // The sample's sketches show the parcels' boundary lines (where the point
+  // names and the frontages are written), the current sheet hatched in the
+  // legend map and the encroachment notes.
+  for (const char* column : {"ParselHat", "LejantSol", "TECAVUZAYRI"}) {
+    database.Prepare("UPDATE FIRMA SET " + db::QuoteIdentifier(column) + " = 1 WHERE ID = ?1").BindAll(profile).Run();
+  }
   // The title block of the sample's sketches, filled as an office fills it
   // (the places and people are made up).
   const std::pair<const char*, const char*> title_block[] = {

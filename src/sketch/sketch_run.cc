@@ -35,6 +35,7 @@
 #include "sketch/sketch_error.h"
 #include "sketch/sketch_layers.h"
 #include "sketch/sketch_names.h"
+#include "sketch/sketch_notes.h"
 #include "sketch/sketch_sheets.h"
 #include "sketch/title_block.h"
 
@@ -115,10 +116,9 @@ std::string Pafta(db::Database& database, const std::string& giscode) {
   return statement.Step() ? statement.Text(0) : std::string();
 }
 
-// The steps that the content builders of the sketch fill: the notes and
-// the survey and coordinate lists. They are called where they belong in
-// the order of a sketch and draw nothing yet.
-void AddSketchNotes(app::Workspace&, const std::string& /*block*/, const SheetParcelList& /*sheet_parcels*/) {}
+// The steps that the content builders of the sketch fill: the survey and
+// coordinate lists. They are called where they belong in the order of a
+// sketch and draw nothing yet.
 void AddSurveyPointNames(app::Workspace&, const std::string& /*block*/) {}
 void AddCoordinateTable(app::Workspace&, std::vector<std::string>& /*lines*/) {}
 
@@ -343,7 +343,7 @@ void SketchRun::BuildSketch(const HostObject& outline, int outline_index, const 
   SetCurrentLayerIfAny(host_, sheets::kWorkLayer);
   SetCurrentLayerIfAny(host_, workspace_.Roles().RoleBlockLayer);
   SetCurrentLayerIfAny(host_, kBuildingLinesLayer, 1);
-  if (fit && window.cbKrokiDuzenle) AddSketchNotes(workspace_, block, sheet_parcels);
+  if (fit && window.cbKrokiDuzenle) AddSketchNotes(workspace_, workspace_.Roles(), block, sheet_parcels);
   LabelNeighbourSheets(workspace_, outline, block, edit_angle, layers.block_number_height);
   RelayerSketchTexts(workspace_, mode_);
   if (workspace_.Profile().Flag(setting::kAdaRoleve)) AddSurveyPointNames(workspace_, block);

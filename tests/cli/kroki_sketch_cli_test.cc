@@ -164,5 +164,43 @@ TEST(KrokiTemplateCli, RefusesAnOutputThatIsNotADrawing) {
   EXPECT_EQ(made.exit_code, 2) << made.output;
 }
 
+// Three sketches of the sample as a surveyor first judges them, by eye:
+// a turned one, one with its sheet hatched in the legend map (the sample
+// sets LejantSol), and the sketch of a block of one sheet. Each is
+// rendered at the template's paper and compared with its reference image.
+TEST(KrokiSketchCli, SketchesLookLikeTheirReferenceImages) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.File("templates"));
+  std::filesystem::create_directories(dir.File("kroki"));
+  const std::string database = ShellQuote(dir.File("proje.kdb"));
+  const std::string files = ShellQuote(dir.File("proje.ncz")) + " --db " + database;
+  for (const std::string& arguments : {
+           "sample --blocks 3 --seed 5 --db " + database + " " + ShellQuote(dir.File("proje.ncz")),
+           "read " + files,
+           // Block 103 in one sheet, the others in several.
+           "settings set " + database + " MaxObje=1000",
+           "divide " + files + " --blocks 103",
+           "settings set " + database + " MaxObje=60",
+           "divide " + files + " --blocks 101,102",
+           "template new " + ShellQuote(dir.File("templates/kroki_sablon.ncz")),
+           "sketch " + files + " --all --out " + ShellQuote(dir.File("kroki")),
+       }) {
+    const auto result = RunKroki(arguments);
+    ASSERT_EQ(result.exit_code, 0) << arguments << "\n" << result.output;
+  }
+  const std::string paper = "958.036,1000,1255.036,1420";
+  for (const char* sheet : {"102_2", "101_1", "103_1"}) {
+    const std::string png = dir.File(std::string(sheet) + ".png");
+    const auto rendered = RunKroki("convert " + ShellQuote(dir.File("kroki/" + std::string(sheet) + ".ncz")) + " " +
+                                   ShellQuote(png) + " --window " + paper);
+    ASSERT_EQ(rendered.exit_code, 0) << rendered.output;
+    const std::string reference = testing::SourcePath("tests/fixtures/sketch/" + std::string(sheet) + ".png");
+    const auto compared =
+        testing::Run(testing::Python() + " " + ShellQuote(testing::SourcePath("tests/sketch/compare_images.py")) +
+                     " " + ShellQuote(png) + " " + ShellQuote(reference));
+    EXPECT_EQ(compared.exit_code, 0) << sheet << ": " << compared.output;
+  }
+}
+
 }  // namespace
 }  // namespace kroki::cli

@@ -128,6 +128,9 @@ def main(drawing_path, database_path, folder):
             faults.append(f"{key}: no sketch file")
             continue
         sketch = sqlite3.connect(path)
+        # Every placeholder of the template was filled or consumed.
+        for (text,) in sketch.execute("SELECT text FROM objects WHERE type = 5 AND text LIKE '$%'"):
+            faults.append(f"{key}: the placeholder {text} was left in the sketch")
         names = {row[0] for row in sketch.execute(
             "SELECT o.name FROM objects o JOIN layers l ON l.idx = o.layer WHERE o.type = 7 AND l.name = ?",
             (parcel_layer,))}
