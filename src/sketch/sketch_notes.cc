@@ -84,11 +84,14 @@ class NoteComposer {
     return names.empty() ? std::string() : names + kCadastreSentence;
   }
 
+  // Binds the sheet's parcel names from parameter first on (again after
+  // every reset, which clears the bindings).
+  void BindParcels(db::Statement& statement, int first) {
+    for (std::size_t i = 0; i < parcels_.size(); ++i) statement.Bind(first + static_cast<int>(i), parcels_[i]);
+  }
   db::Statement Prepare(const std::string& sql, int first_parcel) {
     db::Statement statement = database_.Prepare(sql);
-    for (std::size_t i = 0; i < parcels_.size(); ++i) {
-      statement.Bind(first_parcel + static_cast<int>(i), parcels_[i]);
-    }
+    BindParcels(statement, first_parcel);
     return statement;
   }
 
@@ -112,6 +115,7 @@ class NoteComposer {
       const std::string parsel = parcels.Text(1);
       std::string line = std::to_string(++n) + "-) " + ada + " ada " + parsel + " nolu parselde bulunan ";
       details.Reset();
+      BindParcels(details, first);
       details.Bind(1, ada).Bind(2, parsel);
       while (details.Step()) {
         line += details.Text(0) + " harfi ile gösterilen yapı " + details.Text(1);

@@ -196,8 +196,8 @@ TEST(KrokiSketchCli, SketchesLookLikeTheirReferenceImages) {
     ASSERT_EQ(rendered.exit_code, 0) << rendered.output;
     const std::string reference = testing::SourcePath("tests/fixtures/sketch/" + std::string(sheet) + ".png");
     const auto compared =
-        testing::Run(testing::Python() + " " + ShellQuote(testing::SourcePath("tests/sketch/compare_images.py")) +
-                     " " + ShellQuote(png) + " " + ShellQuote(reference));
+        testing::Run(testing::Python() + " " + ShellQuote(testing::SourcePath("tests/sketch/compare_images.py")) + " " +
+                     ShellQuote(png) + " " + ShellQuote(reference));
     EXPECT_EQ(compared.exit_code, 0) << sheet << ": " << compared.output;
   }
 }
