@@ -233,8 +233,8 @@ void CreateSampleProjectDatabase(const std::string& path, const sample::SampleRe
   database.Prepare("UPDATE FIRMA SET MaxObje = ?1 WHERE ID = ?2").BindAll(kSampleMaxObje, profile).Run();
   // The sample's sketches show the parcels' boundary lines (where the point
   // names and the frontages are written), the current sheet hatched in the
-  // legend map and the encroachment notes.
-  for (const char* column : {"ParselHat", "LejantSol", "TECAVUZAYRI"}) {
+  // legend map, the encroachment notes and the coordinate table.
+  for (const char* column : {"ParselHat", "LejantSol", "TECAVUZAYRI", "KoordinatListe"}) {
     database.Prepare("UPDATE FIRMA SET " + db::QuoteIdentifier(column) + " = 1 WHERE ID = ?1").BindAll(profile).Run();
   }
   // The title block of the sample's sketches, filled as an office fills it

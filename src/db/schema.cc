@@ -184,8 +184,10 @@ void SetSchemaVersion(Database& database, int version) {
 
 std::int64_t InsertDefaultProfile(Database& database) {
   // Values that fit the bundled A3 template (lower-left corner X 958.036,
-  // Y 1000; the sketch centre in the middle of its drawing area) and the
-  // sample project at 1:1000.
+  // Y 1000; the sketch centre in the middle of its drawing area; NotLen
+  // below half its notes column, so that every row of the notes, which may
+  // run one piece past NotLen, stays in the column) and the sample project
+  // at 1:1000.
   Statement insert = database.Prepare(R"sql(
 INSERT INTO FIRMA (
   PROJE_ADI, IL, ILCE, MAHALLE, Kroki_Sablon, Kayit_yeri, KUZEYHARF,
@@ -198,7 +200,7 @@ VALUES (
   'Örnek Proje', 'Ankara', 'Çankaya', 'Örnek Mahallesi', 'templates/kroki_sablon.ncz', 'kroki/', 'K',
   1, 100, 10, 1, 0, 0, 15, 30, 100, 0, 270,
   1.41, 0.5, 1.0, 0.5, 1.0, 2.0,
-  958.036, 1000.0, 1255.036, 1420.0, 1.5, 1106.536, 1160.0, 120.0,
+  958.036, 1000.0, 1255.036, 1420.0, 1.5, 1106.536, 1160.0, 45.0,
   1, 0, 1, 1, 1, 1, 1, 0, 1,
   'Ölçü krokisi zemin ölçüsüne dayanılarak düzenlenmiştir.',
   'Sınırlandırma zeminde yapılmıştır.',

@@ -31,6 +31,10 @@ constexpr double kTitleWidth = 110.0;
 constexpr double kCaptionHeight = 2.0;
 constexpr double kValueHeight = 2.0;
 constexpr double kRowPitch = 5.0;
+constexpr double kLegendHeight = 45.0;
+// The notes under the small map: the parcels outside the cadastral law
+// first, then the building notes, their rows 3 apart.
+constexpr double kNotesHeight = 38.0;
 // Where the value texts start, measured from the column's left edge.
 constexpr double kValueOffset = 40.0;
 
@@ -76,8 +80,8 @@ struct TableColumn {
 
 constexpr TableColumn kTableColumns[] = {
     {"Nokta No", "$NO", 4.0},
-    {"X", "$KX", 36.0},
-    {"Y", "$KY", 72.0},
+    {"X", "$KX", 19.0},
+    {"Y", "$KY", 36.0},
 };
 
 DefaultTemplateLayout MakeLayout() {
@@ -91,10 +95,10 @@ DefaultTemplateLayout MakeLayout() {
   layout.title_block = HostWorldType(HostCoord(low.X(), title_left), high);
   layout.drawing_area = HostWorldType(low, HostCoord(high.X(), title_left));
   layout.drawing_centre = layout.drawing_area.Centre();
-  // The small map sits below the title rows: 100 wide, 65 high.
+  // The small map sits below the title rows: 100 wide, 45 high.
   const double legend_top = high.X() - 12.0 - 23.0 * kRowPitch - 5.0;
   layout.legend_frame =
-      HostWorldType(HostCoord(legend_top - 65.0, title_left + 5.0), HostCoord(legend_top, high.Y() - 5.0));
+      HostWorldType(HostCoord(legend_top - kLegendHeight, title_left + 5.0), HostCoord(legend_top, high.Y() - 5.0));
   return layout;
 }
 
@@ -179,9 +183,15 @@ void DrawDefaultTemplate(host::HostApp& host) {
   out.Text(HostCoord(layout.legend_frame.UpperCorner().X() + 1.5, left + 5.0), "Bölme Lejantı", kCaptionHeight, "L",
            captions);
 
+  // The notes, written in place of their placeholders.
+  const double notes_top = layout.legend_frame.LowerCorner().X() - 2.0;
+  out.Text(HostCoord(notes_top - 1.5, left + 2.0), "Notlar", kCaptionHeight, "L", captions);
+  out.Text(HostCoord(notes_top - 5.5, left + 4.0), "$NOTKADASTRO", kValueHeight, "L", fields);
+  out.Text(HostCoord(notes_top - 9.5, left + 4.0), "$KRKNOT", kValueHeight, "L", fields);
+
   // The coordinate table's header; its rows are written below the three
   // placeholders.
-  const double header = layout.legend_frame.LowerCorner().X() - 11.0;
+  const double header = layout.legend_frame.LowerCorner().X() - 11.0 - kNotesHeight;
   out.Line(HostCoord(header + 5.0, left), HostCoord(header + 5.0, right), frame);
   out.Text(HostCoord(header + 6.5, left + 2.0), "Koordinat Listesi", kCaptionHeight, "L", captions);
   for (const TableColumn& column : kTableColumns) {

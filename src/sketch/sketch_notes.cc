@@ -201,25 +201,26 @@ class NoteComposer {
 
 // Writes lines from the anchor of placeholder: pieces side by side, a new
 // row 3 below when a row reaches width or a new line begins.
-void WriteNoteLines(HostApp& host, const HostObject& placeholder, const std::vector<std::string>& lines, double width) {
+void WriteNoteLines(HostApp& host, const HostObject& placeholder, const std::vector<std::string>& lines, double width,
+                    double scale) {
   const HostCoord anchor = placeholder.Point1();
   HostCoord pen = anchor;
   double used = 0.0;
   const auto new_row = [&] {
     used = 0.0;
-    pen = HostCoord(pen.X() - kRowPitch, anchor.Y());
+    pen = HostCoord(pen.X() - kRowPitch * scale, anchor.Y());
   };
   for (const std::string& line : lines) {
     if (used > 0.0) new_row();
     for (const std::string& piece : WrapNoteLine(line, kWrapWidth)) {
-      const HostObject text = host.MakeTextObject(pen, piece, 0, 1, kNoteHeight, 0.0, placeholder.Justification(),
+      const HostObject text = host.MakeTextObject(pen, piece, 0, 1, kNoteHeight * scale, 0.0, placeholder.Justification(),
                                                   placeholder.LayerIndex());
       host.AddObject(text);
       const double w = host.TextLength(text);
       if (w + used >= width) {
         new_row();
       } else {
-        pen = HostCoord(pen.X(), pen.Y() + w + kPieceGap);
+        pen = HostCoord(pen.X(), pen.Y() + w + kPieceGap * scale);
         used += w;
       }
     }
@@ -268,7 +269,7 @@ SketchNotes ComposeSketchNotes(app::Workspace& workspace, const db::RoleVariable
 }
 
 void AddSketchNotes(app::Workspace& workspace, const db::RoleVariables& roles, const std::string& block,
-                    const std::vector<std::string>& sheet_parcels) {
+                    const std::vector<std::string>& sheet_parcels, double template_scale) {
   try {
     const db::Profile& profile = workspace.Profile();
     if (!profile.Flag(setting::kNotlar)) return;
@@ -293,7 +294,7 @@ void AddSketchNotes(app::Workspace& workspace, const db::RoleVariables& roles, c
       }
     }
     for (const auto& [index, placeholder] : placeholders) {
-      WriteNoteLines(host, placeholder, *lists.at(placeholder.TextValue()), width);
+      WriteNoteLines(host, placeholder, *lists.at(placeholder.TextValue()), width * template_scale, template_scale);
       host.DeleteObject(index);
     }
   } catch (const std::exception& e) {

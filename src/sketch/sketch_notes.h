@@ -48,8 +48,10 @@ std::vector<std::string> WrapNoteLine(const std::string& line, std::size_t width
 // its placeholder text in the active sketch (rows of at most NotLen wide,
 // 3 apart, 1.5 high), deleting the placeholder; an empty list leaves
 // nothing. Without Notlar the placeholders stay. An error is logged and
-// ends the notes; what was written stays.
+// ends the notes; what was written stays. template_scale is the factor the
+// template stands at (above 1 when it was moved and grown onto the sheet):
+// the notes' sizes and NotLen grow with it.
 void AddSketchNotes(app::Workspace& workspace, const db::RoleVariables& roles, const std::string& block,
-                    const std::vector<std::string>& sheet_parcels);
+                    const std::vector<std::string>& sheet_parcels, double template_scale = 1.0);
 
 }  // namespace kroki::sketch

@@ -14,12 +14,14 @@
 #include "db/database.h"
 #include "db/names.h"
 #include "db/profile.h"
+#include "db/roles.h"
 #include "host/host_app.h"
 #include "sheets/outlines.h"
 #include "sheets/renumber.h"
 #include "sheets/sheet_layers.h"
 #include "sheets/sheet_names.h"
 #include "sketch/edit_sketch.h"
+#include "sketch/coordinate_table.h"
 #include "sketch/koor_rows.h"
 #include "sketch/layer_list.h"
 #include "sketch/neighbour_labels.h"
@@ -116,11 +118,9 @@ std::string Pafta(db::Database& database, const std::string& giscode) {
   return statement.Step() ? statement.Text(0) : std::string();
 }
 
-// The steps that the content builders of the sketch fill: the survey and
-// coordinate lists. They are called where they belong in the order of a
-// sketch and draw nothing yet.
-void AddSurveyPointNames(app::Workspace&, const std::string& /*block*/) {}
-void AddCoordinateTable(app::Workspace&, std::vector<std::string>& /*lines*/) {}
+// How far above the paper's lower edge the coordinate table's rows stop
+// and continue in a further set of columns: a frame's margin.
+constexpr double kTableBottomMargin = 12.0;
 
 // Makes layer the current one when the sketch has it.
 void SetCurrentLayerIfAny(HostApp& host, const std::string& name, int lowest = 0) {
@@ -343,14 +343,23 @@ void SketchRun::BuildSketch(const HostObject& outline, int outline_index, const 
   SetCurrentLayerIfAny(host_, sheets::kWorkLayer);
   SetCurrentLayerIfAny(host_, workspace_.Roles().RoleBlockLayer);
   SetCurrentLayerIfAny(host_, kBuildingLinesLayer, 1);
-  if (fit && window.cbKrokiDuzenle) AddSketchNotes(workspace_, workspace_.Roles(), block, sheet_parcels);
+  // The notes in both modes: without them the keep-coordinates sketch
+  // would print its note placeholders.
+  if (window.cbKrokiDuzenle) AddSketchNotes(workspace_, workspace_.Roles(), block, sheet_parcels, template_scale);
   LabelNeighbourSheets(workspace_, outline, block, edit_angle, layers.block_number_height);
   RelayerSketchTexts(workspace_, mode_);
-  if (workspace_.Profile().Flag(setting::kAdaRoleve)) AddSurveyPointNames(workspace_, block);
-  if (workspace_.Profile().Flag(setting::kKoordinatListe)) {
-    std::vector<std::string> lines;
-    AddCoordinateTable(workspace_, lines);
+  const db::Profile& profile = workspace_.Profile();
+  CoordinateTableOptions table;
+  table.scale = template_scale;
+  if (fit) table.lowest_x = profile.Double(db::firma::kSablonSolAltX) + kTableBottomMargin;
+  if (profile.Flag(setting::kAdaRoleve)) {
+    // The point layers as the sketch numbers them.
+    db::RoleVariables sketch_roles;
+    db::ResolveRoles(workspace_.Database(), workspace_.ProfileId(), host_, sketch_roles, [](const std::string&) {});
+    table.first_row = AddSurveyPointNames(workspace_, sketch_roles, block, anchors_, table);
   }
+  // Below the survey table when there is one, not over it.
+  if (profile.Flag(setting::kKoordinatListe)) AddCoordinateTable(workspace_, anchors_, {}, table);
   sketch.SaveAndClose(*file);
   result_.files.push_back(*file);
   if (options_.saved) options_.saved(*file);

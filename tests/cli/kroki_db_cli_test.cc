@@ -145,8 +145,8 @@ TEST(KrokiDbCli, SampleDatabaseFitsTheSampleDrawing) {
   EXPECT_EQ(names.back(), "112");
 
   const std::string roles = Kroki(dir, "roles list " + db, "", true).output;
-  for (const char* row : {"ADA\tYaziBoyu=0\tKROKI_LAYER ADA_ALAN\n", "PARSELNO\tYaziBoyu=2\tKROKI_LAYER PARSELNO\n",
-                          "YOL\tYaziBoyu=0\tDIS_LAYER KOMSU_ALAN\n", "NOKTA\tYaziBoyu=0\tKROKI_LAYER NOKTANO\n"}) {
+  for (const char* row : {"ADA\tYaziBoyu=0\tKROKI_LAYER ADA_ALAN\n", "PARSELNO\tYaziBoyu=2.5\tKROKI_LAYER PARSELNO\n",
+                          "YOL\tYaziBoyu=0\tDIS_LAYER KOMSU_ALAN\n", "NOKTA\tYaziBoyu=1.2\tKROKI_LAYER NOKTANO\n"}) {
     EXPECT_TRUE(Contains(roles, row)) << row << "\n" << roles;
   }
 
