@@ -22,8 +22,7 @@ using host::HostCoord;
 using host::HostObject;
 
 constexpr const char* kSurveyFailed = "Ada Röleve hazırlanırken hata oluştu..";
-constexpr const char* kNoAnchors =
-    "Koordinat listesi yazılmadı: şablonda $NO, $KX ve $KY yazıları yok";
+constexpr const char* kNoAnchors = "Koordinat listesi yazılmadı: şablonda $NO, $KX ve $KY yazıları yok";
 constexpr const char* kNoTableLayer = "Koordinat listesi yazılmadı: şablonda KOOR tabakası yok";
 constexpr double kRowPitch = 1.7;
 constexpr int kSurveyNameColour = 0;
@@ -129,9 +128,9 @@ int AddSurveyPointNames(app::Workspace& workspace, const db::RoleVariables& role
   HostApp& host = workspace.Host();
   try {
     host::HostEnumSet survey_layers;
-    db::Statement rows = workspace.Database().Prepare(
-        std::string("SELECT ") + db::layerinfo::kLayerName + " FROM " + db::table::kLayerInfo + " WHERE " +
-        db::QuoteIdentifier(db::layerinfo::kRoleveKoor) + " <> 0");
+    db::Statement rows = workspace.Database().Prepare(std::string("SELECT ") + db::layerinfo::kLayerName + " FROM " +
+                                                      db::table::kLayerInfo + " WHERE " +
+                                                      db::QuoteIdentifier(db::layerinfo::kRoleveKoor) + " <> 0");
     while (rows.Step()) {
       const int index = host.Layers().IndexOf(rows.Text(0));
       if (index >= 0) survey_layers.Add(index);

@@ -213,8 +213,8 @@ void WriteNoteLines(HostApp& host, const HostObject& placeholder, const std::vec
   for (const std::string& line : lines) {
     if (used > 0.0) new_row();
     for (const std::string& piece : WrapNoteLine(line, kWrapWidth)) {
-      const HostObject text = host.MakeTextObject(pen, piece, 0, 1, kNoteHeight * scale, 0.0, placeholder.Justification(),
-                                                  placeholder.LayerIndex());
+      const HostObject text = host.MakeTextObject(pen, piece, 0, 1, kNoteHeight * scale, 0.0,
+                                                  placeholder.Justification(), placeholder.LayerIndex());
       host.AddObject(text);
       const double w = host.TextLength(text);
       if (w + used >= width) {
