@@ -196,6 +196,7 @@ struct SketchOptions {
   bool all = false;
   std::string range;
   bool renumber = false;
+  bool no_edit = false;
   std::string out;
   bool pdf = false;
   std::string book;
@@ -238,6 +239,7 @@ void RunSketch(const SketchOptions& options) {
   }
   if (!options.range.empty()) workspace.Window() = ParseRange(options.range, workspace.Window());
   workspace.Window().cxClearBolme = options.renumber;
+  workspace.Window().cbKrokiDuzenle = !options.no_edit;
 
   const std::string& database = options.drawing.db.database;
   sketch::SketchRunOptions run;
@@ -323,6 +325,8 @@ void AddOperationCommands(CLI::App& program) {
   sketch_blocks->excludes(sketch_all);
   sketch->add_option("--range", sketch_options->range, "Sheet sequence numbers MIN-MAX (default 0-500)");
   sketch->add_flag("--renumber", sketch_options->renumber, "Renumber each block's sheets first");
+  sketch->add_flag("--no-edit", sketch_options->no_edit,
+                   "Leave out sketch editing (\"Kroki Düzenle\": point names, frontages, labels, notes)");
   sketch->add_option("--out", sketch_options->out, "Folder of the sketches (default: the profile's Kayit_yeri)");
   sketch->add_flag("--pdf", sketch_options->pdf, "Also render every sketch to an A3 PDF beside it");
   sketch->add_option("--book", sketch_options->book, "Also write every sketch of the run as one PDF, in sheet order");

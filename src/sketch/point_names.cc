@@ -36,6 +36,8 @@ constexpr double kOrdinaryFactor = 0.2;
 constexpr double kBalustradeFactor = 0.1;
 constexpr double kLastFactor = 0.5;
 constexpr int kTurnStep = 10;
+// The least gap between a label's box and its point, in label heights.
+constexpr double kClearanceGap = 0.25;
 constexpr int kFullTurn = 400;
 
 // The decimal form of digits read as a whole number ("012" gives "12").
@@ -166,13 +168,31 @@ class PointNamer {
     if (bearings.empty()) return;
     double dir = FreestDirection(bearings);
     const double cap = balustrade ? workspace_.Profile().BalastroCap() : 0.0;
-    double factor = balustrade ? kBalustradeFactor : kOrdinaryFactor;
+    const double first_factor = balustrade ? kBalustradeFactor : kOrdinaryFactor;
+    double factor = first_factor;
     const double characters = static_cast<double>(text.size());
+    // Half the label's box along and across its baseline.
+    const double half_width =
+        host_.TextLength(host_.MakeTextObject(point.Point1(), text, 0, 1, height, rotation_, "M", 0)) / 2.0;
+    const double half_height = height / 2.0;
     int turn = kTurnStep;
     HostObject candidate;
     while (true) {
-      const double distance = cap + characters * factor;
       const double radians = dir * std::numbers::pi / 200.0;
+      // The distance grows with the factor, in metres per character. On a
+      // sketch drawn at paper size a label is larger than those distances:
+      // it then stands at least clear of its point (its box not holding
+      // the point, with a gap of a quarter of its height), and each round
+      // of the search moves it out by a character's width per step of the
+      // factor, so that a later round can find a free place.
+      const double along = std::fabs(std::sin(radians + rotation_));
+      const double across = std::fabs(std::cos(radians + rotation_));
+      const double clear =
+          std::min(along > 1e-12 ? half_width / along : HUGE_VAL, across > 1e-12 ? half_height / across : HUGE_VAL) +
+          kClearanceGap * height;
+      const double distance =
+          std::max(cap + characters * factor,
+                   cap + clear + (factor - first_factor) / kFactorStep * 2.0 * half_width / std::max(characters, 1.0));
       const HostCoord at(point.Point1().X() + std::cos(radians) * distance,
                          point.Point1().Y() + std::sin(radians) * distance);
       candidate = host_.MakeTextObject(at, text, 0, 1, height, rotation_, "M", point.LayerIndex());
