@@ -39,12 +39,24 @@ struct TableRow {
   double x = 0.0;
 };
 
-std::vector<TableRow> TableRows(db::Database& database, std::vector<std::string> names) {
+// A koor row as a table row; nothing (and a log line) for a row without
+// coordinates.
+std::optional<TableRow> RowOf(db::Statement& row, app::UiPort& ui) {
+  if (row.IsNull(2) || row.IsNull(3)) {
+    ui.Log("Koordinat listesi: " + row.Text(1) + " noktasının koordinatı yok, yazılmadı");
+    return std::nullopt;
+  }
+  return TableRow{row.Text(1), row.Double(2), row.Double(3)};
+}
+
+std::vector<TableRow> TableRows(db::Database& database, app::UiPort& ui, std::vector<std::string> names) {
   std::vector<TableRow> rows;
   const std::string distinct = std::string("SELECT DISTINCT noktano, ADI, y, x FROM ") + db::table::kKoor;
   if (names.empty()) {
     db::Statement all = database.Prepare(distinct + " ORDER BY noktano, ADI");
-    while (all.Step()) rows.push_back({all.Text(1), all.Double(2), all.Double(3)});
+    while (all.Step()) {
+      if (std::optional<TableRow> row = RowOf(all, ui)) rows.push_back(*row);
+    }
     return rows;
   }
   std::sort(names.begin(), names.end());
@@ -52,9 +64,9 @@ std::vector<TableRow> TableRows(db::Database& database, std::vector<std::string>
   for (const std::string& name : names) {
     find.Reset();
     find.BindAll(name);
-    std::vector<TableRow> found;
-    while (find.Step()) found.push_back({find.Text(1), find.Double(2), find.Double(3)});
-    if (found.size() == 1) rows.push_back(found.front());
+    std::vector<std::optional<TableRow>> found;
+    while (find.Step()) found.push_back(RowOf(find, ui));
+    if (found.size() == 1 && found.front()) rows.push_back(*found.front());
   }
   return rows;
 }
@@ -85,7 +97,7 @@ int AddCoordinateTable(app::Workspace& workspace, const TitleBlockAnchors& ancho
     return options.first_row;
   }
   const double h = workspace.Profile().Double(db::firma::kKoorYaziBoy) * options.scale;
-  const std::vector<TableRow> rows = TableRows(workspace.Database(), std::move(names));
+  const std::vector<TableRow> rows = TableRows(workspace.Database(), workspace.Ui(), std::move(names));
   const auto make = [&](const HostCoord& at, const std::string& text) {
     HostObject object = host.MakeTextObject(at, text, 0, 1, h, 0.0, "L", layer);
     object.SetTag(kCoordinateTableTag);

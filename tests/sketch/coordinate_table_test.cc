@@ -111,6 +111,15 @@ TEST_F(CoordinateTableTest, RowsBelowTheLowestPlaceContinueInTheNextColumns) {
   for (const HostObject& name : names) EXPECT_GE(name.Point1().X(), *options.lowest_x);
 }
 
+TEST_F(CoordinateTableTest, ARowWithoutCoordinatesIsLeftOutWithALogLine) {
+  Koor("105001", 100.0, 200.0, 1);
+  Session().Database().Prepare("INSERT INTO koor (noktano, adano, ADI) VALUES (2, '105_1', '105002')").Run();
+  app::Workspace& ws = Session();
+  AddCoordinateTable(ws, anchors_, {});
+  EXPECT_EQ(Names(), (std::vector<std::string>{"105001"}));
+  EXPECT_TRUE(Logged("105002 noktasının koordinatı yok"));
+}
+
 TEST_F(CoordinateTableTest, WithoutAnchorsNothingIsWrittenAndTheLogSaysWhy) {
   Koor("105001", 100.0, 200.0, 1);
   app::Workspace& ws = Session();
