@@ -222,6 +222,12 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      {},
                      ""},
+        BadInputCase{
+            "TemplateWithoutCoordinateTableLayer",
+            nullptr,
+            [](HostApp& host) { host.Layers().DeleteLayer(host.Layers().IndexOf(template_layer::kCoordinateTable)); },
+            {},
+            "Koordinat listesi yazılmadı"},
         BadInputCase{"TemplateWithoutLegendFrame",
                      nullptr,
                      [](HostApp& host) { host.Layers().DeleteLayer(host.Layers().IndexOf(template_layer::kLegend)); },
