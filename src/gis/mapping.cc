@@ -1,0 +1,195 @@
+#include "gis/mapping.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+#include <toml++/toml.h>
+
+#include "db/database.h"
+#include "db/roles.h"
+#include "gis/gis_error.h"
+
+namespace kroki::gis {
+namespace {
+
+namespace li = db::layerinfo;
+
+std::optional<double> ParseNumber(const std::string& text) {
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// Well-known layer names and their roles, as a sample project sets them.
+struct KnownLayer {
+  std::vector<const char*> names;
+  std::vector<const char*> flags;
+  double height;
+};
+
+const std::vector<KnownLayer>& KnownLayers() {
+  static const std::vector<KnownLayer> known = {
+      {{"ADA", "ADALAR", "ADA_SINIR", "ADA_ALAN", "BLOCK", "BLOCKS"}, {li::kAdaAlan, li::kKrokiLayer}, 0.0},
+      {{"PARSEL", "PARSELLER", "PARSEL_SINIR", "PARSEL_ALAN", "PARCEL", "PARCELS"},
+       {li::kParselAlan, li::kKrokiLayer},
+       0.0},
+      {{"YAPI", "BINA", "BINALAR", "YAPILAR", "YAPI_TESCILLI", "BUILDING", "BUILDINGS"},
+       {li::kYapiTescilliAlan, li::kKrokiLayer},
+       0.0},
+      {{"YAPI_TESCILSIZ"}, {li::kYapiTescilsizAlan, li::kKrokiLayer}, 0.0},
+      {{"YAPI_YIKIK"}, {li::kYapiYikikAlan, li::kKrokiLayer}, 0.0},
+      {{"ADANO", "ADA_NO"}, {li::kAdaNo, li::kKrokiLayer}, 3.0},
+      {{"PARSELNO", "PARSEL_NO", "PNO"}, {li::kParselNo, li::kKrokiLayer}, 2.0},
+      {{"ESKI_PARSELNO", "EPARSELNO", "ESKI_PARSEL"}, {li::kEParselNo, li::kKrokiLayer}, 1.5},
+      {{"MALIK", "MALIKLER", "OWNER", "PARSELMALIK"}, {li::kMalik, li::kKrokiLayer}, 1.0},
+      {{"NITELIK", "CINS", "PARSELNITELIK"}, {li::kNitelik, li::kKrokiLayer}, 1.0},
+      {{"NOKTA", "NOKTALAR", "SINIR_NOKTA", "POINTS"}, {li::kNoktaNo, li::kKrokiLayer}, 0.0},
+      {{"YOL", "YOLLAR"}, {li::kKomsuAlan, li::kDisLayer}, 0.0},
+  };
+  return known;
+}
+
+// Well-known field names per attribute.
+const std::map<std::string_view, std::vector<std::string_view>>& KnownFields() {
+  static const std::map<std::string_view, std::vector<std::string_view>> known = {
+      {"block", {"ada", "ada_no", "adano", "block", "block_no"}},
+      {"parcel", {"parsel", "parsel_no", "parselno", "parcel", "parcel_no"}},
+      {"owner", {"malik", "malikler", "owner"}},
+      {"land_use", {"nitelik", "cins", "land_use"}},
+      {"old_parcel", {"eski_parsel", "eparselno", "eski_parselno", "old_parcel"}},
+  };
+  return known;
+}
+
+std::string StringValue(const toml::node& node, const std::string& where) {
+  const std::optional<std::string> value = node.value<std::string>();
+  if (!value) {
+    throw GisError(where + " (line " + std::to_string(node.source().begin.line) + "): expected a text in quotes");
+  }
+  return *value;
+}
+
+}  // namespace
+
+bool RoleSettings::Has(std::string_view flag) const {
+  return std::any_of(flags.begin(), flags.end(), [&](const std::string& f) { return f == flag; });
+}
+
+RoleSettings ParseRoleSettings(const std::vector<std::string>& settings, const std::string& context) {
+  RoleSettings result;
+  for (const std::string& setting : settings) {
+    const std::size_t equals = setting.find('=');
+    const std::string name = setting.substr(0, equals);
+    const std::string value = equals == std::string::npos ? "" : setting.substr(equals + 1);
+    if (db::AsciiLower(name) == db::AsciiLower(li::kYaziBoyu)) {
+      result.height = ParseNumber(value);
+      if (!result.height) throw GisError(context + ": YaziBoyu takes a number, not \"" + value + "\"");
+      continue;
+    }
+    const std::optional<std::string> flag = db::FindRoleFlag(name);
+    if (!flag) {
+      std::string known;
+      for (const char* f : li::kRoleFlags) known += std::string(known.empty() ? "" : ", ") + f;
+      throw GisError(context + ": \"" + name + "\" is not a layer role flag (one of " + known + ", or YaziBoyu=H)");
+    }
+    if (equals != std::string::npos && value != "0" && value != "1") {
+      throw GisError(context + ": " + *flag + " takes 0 or 1, not \"" + value + "\"");
+    }
+    if (value != "0" && !result.Has(*flag)) result.flags.push_back(*flag);
+  }
+  return result;
+}
+
+ImportMapping ParseMapping(const std::string& text, const std::string& origin) {
+  toml::table table;
+  try {
+    table = toml::parse(text, origin);
+  } catch (const toml::parse_error& e) {
+    throw GisError(origin + " (line " + std::to_string(e.source().begin.line) + "): " + std::string(e.description()));
+  }
+  ImportMapping mapping;
+  for (const auto& [key, node] : table) {
+    const std::string name(key.str());
+    const std::string where = origin + ": " + name;
+    if (name == "layer_field") {
+      mapping.layer_field = StringValue(node, where);
+    } else if (name == "layers") {
+      const toml::table* layers = node.as_table();
+      if (!layers) throw GisError(where + ": expected a table [layers]");
+      for (const auto& [layer, roles] : *layers) {
+        const std::string layer_where = origin + ": layers." + std::string(layer.str());
+        const toml::array* list = roles.as_array();
+        if (!list) {
+          throw GisError(layer_where + " (line " + std::to_string(roles.source().begin.line) +
+                         "): expected a list of role flags such as [\"PARSEL_ALAN\"]");
+        }
+        std::vector<std::string> settings;
+        for (const toml::node& item : *list) settings.push_back(StringValue(item, layer_where));
+        mapping.layers[std::string(layer.str())] = ParseRoleSettings(settings, layer_where);
+      }
+    } else if (name == "attributes") {
+      const toml::table* attributes = node.as_table();
+      if (!attributes) throw GisError(where + ": expected a table [attributes]");
+      for (const auto& [field_key, field] : *attributes) {
+        const std::string attribute(field_key.str());
+        const std::string field_where = origin + ": attributes." + attribute;
+        std::string* slot = attribute == "block"        ? &mapping.attributes.block
+                            : attribute == "parcel"     ? &mapping.attributes.parcel
+                            : attribute == "owner"      ? &mapping.attributes.owner
+                            : attribute == "land_use"   ? &mapping.attributes.land_use
+                            : attribute == "old_parcel" ? &mapping.attributes.old_parcel
+                                                        : nullptr;
+        if (!slot) {
+          throw GisError(field_where + ": unknown attribute (block, parcel, owner, land_use or old_parcel)");
+        }
+        *slot = StringValue(field, field_where);
+      }
+    } else {
+      throw GisError(where + ": unknown key (layer_field, [layers] or [attributes])");
+    }
+  }
+  return mapping;
+}
+
+ImportMapping LoadMapping(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw GisError("cannot read the mapping file " + path);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return ParseMapping(text.str(), path);
+}
+
+std::optional<RoleSettings> GuessRoles(const std::string& layer_name) {
+  const std::string upper = [&] {
+    std::string s = layer_name;
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return s;
+  }();
+  for (const KnownLayer& known : KnownLayers()) {
+    for (const char* name : known.names) {
+      if (upper != name) continue;
+      RoleSettings settings;
+      for (const char* flag : known.flags) settings.flags.emplace_back(flag);
+      if (known.height > 0.0) settings.height = known.height;
+      return settings;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string GuessField(std::string_view wanted, const std::vector<std::string>& fields) {
+  const auto known = KnownFields().find(wanted);
+  if (known == KnownFields().end()) return "";
+  for (std::string_view candidate : known->second) {
+    for (const std::string& field : fields) {
+      if (db::AsciiLower(field) == candidate) return field;
+    }
+  }
+  return "";
+}
+
+}  // namespace kroki::gis
