@@ -332,8 +332,9 @@ void Importer::Rename(AreaRecord& record, const std::string& name, bool from_att
 }
 
 void Importer::NotNamed(const AreaRecord& record, const std::string& reason) {
-  std::string why = reason;
-  for (const std::string& problem : record.problems) why += "; " + problem;
+  std::string why;
+  for (const std::string& problem : record.problems) why += problem + "; ";
+  why += reason;
   report_.not_named.push_back({record.id, std::string(RoleWord(record.role)) + ": " + why});
 }
 

@@ -174,6 +174,7 @@ class LayerReader {
   int layer_field_ = -1;
   int dxf_layer_field_ = -1;
   int text_field_ = -1;
+  int handle_field_ = -1;
   int attribute_fields_[5] = {-1, -1, -1, -1, -1};
 };
 
@@ -186,6 +187,7 @@ void LayerReader::FindFields() {
   if (is_dxf) {
     dxf_layer_field_ = find("Layer");
     text_field_ = find("Text");
+    handle_field_ = find("EntityHandle");
   }
   if (!options_.layer_field.empty()) layer_field_ = find(options_.layer_field);
   const std::string* mapped[] = {&options_.attributes.block, &options_.attributes.parcel, &options_.attributes.owner,
@@ -262,6 +264,8 @@ bool LayerReader::InZone(const OGRGeometry& geometry, const std::string& id) {
 void LayerReader::ReadFeature(OGRFeature& feature) {
   SourceFeature base;
   base.id = source_.name + ":" + layer_.GetName() + "#" + std::to_string(feature.GetFID());
+  // A drawing's entities are found again by their handle.
+  if (handle_field_ >= 0) base.id += " (handle " + AttributeText(feature, handle_field_) + ")";
   base.layer = layer_.GetName();
   if (dxf_layer_field_ >= 0) base.layer = AttributeText(feature, dxf_layer_field_);
   if (layer_field_ >= 0) {
