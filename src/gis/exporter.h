@@ -5,24 +5,9 @@
 #include <string>
 
 #include "app/workspace.h"
+#include "gis/export_data.h"
 
 namespace kroki::gis {
-
-// Layer and field names of the GeoPackage, in one place.
-namespace gpkg {
-inline constexpr const char* kParcelLayer = "parsel";
-inline constexpr const char* kSheetLayer = "kroki";
-inline constexpr const char* kPointLayer = "nokta";
-inline constexpr const char* kName = "ad";         // "141/7", a sheet's head parcel, a point's name
-inline constexpr const char* kBlock = "ada";       // block number
-inline constexpr const char* kParcel = "parsel";   // parcel number
-inline constexpr const char* kSheetKey = "kroki";  // the parcel's sheet key ("141_2")
-inline constexpr const char* kArea = "alan";       // m²
-inline constexpr const char* kOwner = "malik";
-inline constexpr const char* kLandUse = "nitelik";
-inline constexpr const char* kKey = "anahtar";      // a sheet's key
-inline constexpr const char* kMapSheets = "pafta";  // the map sheets a sheet lies on
-}  // namespace gpkg
 
 struct ExportSummary {
   int parcels = 0;

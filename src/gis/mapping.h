@@ -17,7 +17,12 @@ struct RoleSettings {
   std::vector<std::string> flags;
   std::optional<double> height;  // YaziBoyu, metres
 
-  bool Has(std::string_view flag) const;
+  bool Has(std::string_view flag) const {
+    for (const std::string& f : flags) {
+      if (f == flag) return true;
+    }
+    return false;
+  }
   friend bool operator==(const RoleSettings&, const RoleSettings&) = default;
 };
 
@@ -60,16 +65,5 @@ struct ImportMapping {
 ImportMapping ParseMapping(const std::string& text, const std::string& origin);
 // Reads and parses a mapping file; throws GisError when it cannot be read.
 ImportMapping LoadMapping(const std::string& path);
-
-// The roles of well-known layer names ("ADA", "PARSEL", "PARSELNO", "BINA",
-// "MALIK", ...), compared without regard to case, with the flags and text
-// heights a sample project gives them; nothing for other names.
-std::optional<RoleSettings> GuessRoles(const std::string& layer_name);
-
-// The source field that holds what `wanted` names ("block", "parcel",
-// "owner", "land_use", "old_parcel") when the mapping does not say: a
-// well-known field name among fields, compared without regard to case;
-// empty when none fits.
-std::string GuessField(std::string_view wanted, const std::vector<std::string>& fields);
 
 }  // namespace kroki::gis

@@ -1,10 +1,10 @@
 #include "gis/national_grid.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <sstream>
 
-#include "db/database.h"
 #include "gis/gis_error.h"
 
 namespace kroki::gis {
@@ -29,7 +29,9 @@ int ZoneEpsgForLongitude(double longitude) {
 
 int ParseNationalGridCrs(const std::string& text) {
   std::string digits = text;
-  if (db::AsciiLower(digits.substr(0, 5)) == "epsg:") digits = digits.substr(5);
+  std::string prefix = digits.substr(0, 5);
+  for (char& c : prefix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (prefix == "epsg:") digits = digits.substr(5);
   int epsg = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), epsg);
   if (error != std::errc() || end != digits.data() + digits.size() || !IsNationalGridEpsg(epsg)) {

@@ -7,6 +7,7 @@
 
 #include "gis/gis_error.h"
 #include "gis/national_grid.h"
+#include "gis/role_guess.h"
 
 namespace kroki::gis {
 namespace {

@@ -1,4 +1,4 @@
-#include "gis/source_reader.h"
+#include "gis/gdal/source_reader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,11 +9,12 @@
 
 #include <ogr_api.h>
 
+#include "gis/gdal/ogr_support.h"
 #include "gis/gis_error.h"
 #include "gis/national_grid.h"
-#include "gis/ogr_support.h"
+#include "gis/role_guess.h"
 
-namespace kroki::gis {
+namespace kroki::gis::gdal {
 namespace {
 
 using ogr::GeometryPtr;
@@ -426,4 +427,4 @@ SourceData ReadSources(const ReadOptions& options) {
   return data;
 }
 
-}  // namespace kroki::gis
+}  // namespace kroki::gis::gdal

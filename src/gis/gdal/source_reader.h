@@ -11,7 +11,7 @@
 #include "host/coord.h"
 #include "host/polyline.h"
 
-namespace kroki::gis {
+namespace kroki::gis::gdal {
 
 enum class FeatureKind { kArea, kLine, kPoint, kText };
 
@@ -68,4 +68,4 @@ struct ReadOptions {
 // Sources without a coordinate system are taken as they are.
 SourceData ReadSources(const ReadOptions& options);
 
-}  // namespace kroki::gis
+}  // namespace kroki::gis::gdal

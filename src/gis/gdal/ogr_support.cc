@@ -1,4 +1,4 @@
-#include "gis/ogr_support.h"
+#include "gis/gdal/ogr_support.h"
 
 #include <mutex>
 
