@@ -97,9 +97,11 @@ ImportMapping ParseMapping(const std::string& text, const std::string& origin) {
                             : attribute == "owner"      ? &mapping.attributes.owner
                             : attribute == "land_use"   ? &mapping.attributes.land_use
                             : attribute == "old_parcel" ? &mapping.attributes.old_parcel
+                            : attribute == "point_name" ? &mapping.attributes.point_name
                                                         : nullptr;
         if (!slot) {
-          throw GisError(field_where + ": unknown attribute (block, parcel, owner, land_use or old_parcel)");
+          throw GisError(field_where +
+                         ": unknown attribute (block, parcel, owner, land_use, old_parcel or point_name)");
         }
         *slot = StringValue(field, field_where);
       }

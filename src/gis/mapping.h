@@ -39,6 +39,7 @@ struct AttributeFields {
   std::string owner;       // owner text ("malik")
   std::string land_use;    // land use text ("nitelik")
   std::string old_parcel;  // old parcel number ("eski_parsel")
+  std::string point_name;  // a point's name ("ad")
 };
 
 // A parsed mapping file:
@@ -53,6 +54,7 @@ struct AttributeFields {
 //   owner = "malik"
 //   land_use = "nitelik"
 //   old_parcel = "eski_parsel"
+//   point_name = "ad"
 struct ImportMapping {
   std::map<std::string, RoleSettings> layers;  // by source layer (or layer_field value)
   std::string layer_field;

@@ -54,6 +54,7 @@ const std::map<std::string_view, std::vector<std::string_view>>& KnownFields() {
       {"owner", {"malik", "malikler", "owner"}},
       {"land_use", {"nitelik", "cins", "land_use"}},
       {"old_parcel", {"eski_parsel", "eparselno", "eski_parselno", "old_parcel"}},
+      {"point_name", {"ad", "nokta_adi", "noktano", "name"}},
   };
   return known;
 }

@@ -17,7 +17,7 @@ namespace kroki::gis {
 std::optional<RoleSettings> GuessRoles(const std::string& layer_name);
 
 // The source field that holds what `wanted` names ("block", "parcel",
-// "owner", "land_use", "old_parcel") when the mapping does not say: a
+// "owner", "land_use", "old_parcel", "point_name") when the mapping does not say: a
 // well-known field name among fields, compared without regard to case;
 // empty when none fits.
 std::string GuessField(std::string_view wanted, const std::vector<std::string>& fields);

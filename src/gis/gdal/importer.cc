@@ -160,7 +160,10 @@ class Importer {
   ImportReport Run();
 
  private:
-  void ResolveLayerRoles(const SourceData& data);
+  // The role of a source layer: the mapping's, else the project
+  // database's, else one guessed from its name; decided when its first
+  // feature comes.
+  Role RoleFor(const std::string& layer);
   int LayerFor(const std::string& name, Role role);
   int RoleLayer(Role role, const char* fallback_name);
   double HeightFor(const std::string& layer, Role role) const;
@@ -190,30 +193,25 @@ class Importer {
   bool source_has_parcel_no_ = false;
 };
 
-void Importer::ResolveLayerRoles(const SourceData& data) {
-  std::set<std::string> seen;
-  for (const SourceFeature& feature : data.features) {
-    if (!seen.insert(feature.layer).second) continue;
-    std::optional<RoleSettings> settings;
-    if (options_.mapping) {
-      const auto mapped = options_.mapping->layers.find(feature.layer);
-      if (mapped != options_.mapping->layers.end()) settings = mapped->second;
-    }
-    if (!settings) {
-      const auto known = options_.known_roles.find(feature.layer);
-      if (known != options_.known_roles.end()) settings = known->second;
-    }
-    if (!settings) {
-      settings = GuessRoles(feature.layer);
-      if (settings) report_.guessed_layers.push_back(feature.layer);
-    }
-    if (!settings || settings->flags.empty()) {
-      layer_role_[feature.layer] = Role::kNone;
-      continue;
-    }
-    report_.layer_roles[feature.layer] = *settings;
-    layer_role_[feature.layer] = RoleOf(*settings);
+Role Importer::RoleFor(const std::string& layer) {
+  const auto known_role = layer_role_.find(layer);
+  if (known_role != layer_role_.end()) return known_role->second;
+  std::optional<RoleSettings> settings;
+  if (options_.mapping) {
+    const auto mapped = options_.mapping->layers.find(layer);
+    if (mapped != options_.mapping->layers.end()) settings = mapped->second;
   }
+  if (!settings) {
+    const auto known = options_.known_roles.find(layer);
+    if (known != options_.known_roles.end()) settings = known->second;
+  }
+  if (!settings) {
+    settings = GuessRoles(layer);
+    if (settings) report_.guessed_layers.push_back(layer);
+  }
+  if (!settings || settings->flags.empty()) return layer_role_[layer] = Role::kNone;
+  report_.layer_roles[layer] = *settings;
+  return layer_role_[layer] = RoleOf(*settings);
 }
 
 int Importer::LayerFor(const std::string& name, Role role) {
@@ -245,7 +243,7 @@ double Importer::HeightFor(const std::string& layer, Role role) const {
 }
 
 void Importer::Draw(const SourceFeature& feature) {
-  const Role role = layer_role_[feature.layer];
+  const Role role = RoleFor(feature.layer);
   const int layer = LayerFor(feature.layer, role);
   ++report_.objects;
   switch (feature.kind) {
@@ -281,9 +279,12 @@ void Importer::Draw(const SourceFeature& feature) {
     case FeatureKind::kLine:
       app_.AddObject(app_.MakePolylineObject("", 0, layer, 0, 0.0, feature.line));
       return;
-    case FeatureKind::kPoint:
-      app_.AddObject(app_.MakePointObject(feature.point, "", "", layer));
+    case FeatureKind::kPoint: {
+      const auto name = feature.attributes.find("point_name");
+      app_.AddObject(
+          app_.MakePointObject(feature.point, name == feature.attributes.end() ? "" : name->second, "", layer));
       return;
+    }
     case FeatureKind::kText: {
       const double height = feature.text_height > 0.0 ? feature.text_height : HeightFor(feature.layer, role);
       app_.AddObject(app_.MakeTextObject(feature.point, feature.text, 0, 0, height, feature.text_angle,
@@ -410,7 +411,7 @@ void Importer::DissolveBlocks() {
         for (const OGRPolygon* p : *geometry->toMultiPolygon()) parts->addGeometry(p);
       }
     }
-    ogr::GeometryPtr dissolved(parts->UnionCascaded());
+    ogr::GeometryPtr dissolved = ogr::Dissolve(*parts);
     if (!dissolved) {
       report_.notes.push_back("block " + block + ": its parcels could not be dissolved (" + ogr::LastError() + ")");
       continue;
@@ -532,12 +533,11 @@ ImportReport Importer::Run() {
     read.layer_field = options_.mapping->layer_field;
     read.attributes = options_.mapping->attributes;
   }
-  SourceData data = ReadSources(read);
+
+  SourceData data = ReadSources(read, [this](SourceFeature&& feature) { Draw(feature); });
   report_.epsg = data.epsg;
-  report_.notes = std::move(data.notes);
+  report_.notes.insert(report_.notes.begin(), data.notes.begin(), data.notes.end());
   for (SourceSkip& skip : data.skipped) report_.skipped.push_back({std::move(skip.id), std::move(skip.reason)});
-  ResolveLayerRoles(data);
-  for (const SourceFeature& feature : data.features) Draw(feature);
   NameBlocks();
   NameParcels();
   DissolveBlocks();
@@ -551,7 +551,9 @@ ImportReport Importer::Run() {
   }
   DrawMapIndex();
   for (const auto& [layer, role] : layer_role_) {
-    if (role == Role::kNone && layer_index_.count(layer)) report_.notes.push_back("layer " + layer + ": no role");
+    if (role == Role::kNone && layer_index_.count(layer) && !report_.layer_roles.count(layer)) {
+      report_.notes.push_back("layer " + layer + ": no role");
+    }
   }
   return report_;
 }

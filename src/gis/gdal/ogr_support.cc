@@ -1,6 +1,10 @@
 #include "gis/gdal/ogr_support.h"
 
+#include <cmath>
 #include <mutex>
+
+#include <geos_c.h>
+#include <ogr_api.h>
 
 #include <cpl_error.h>
 
@@ -88,6 +92,43 @@ host::HostComplexPoly ToHostArea(const OGRGeometry& geometry) {
       break;
   }
   return area;
+}
+
+host::HostCoord InsidePoint(const OGRGeometry& polygon, const host::HostComplexPoly& area) {
+  const host::HostCoord centroid = area.OuterRings().front().Centroid();
+  if (area.ContainsPoint(centroid) && !area.TouchesPoint(centroid)) return centroid;
+  GeometryPtr inside(
+      OGRGeometry::FromHandle(OGR_G_PointOnSurface(OGRGeometry::ToHandle(const_cast<OGRGeometry*>(&polygon)))));
+  if (inside && wkbFlatten(inside->getGeometryType()) == wkbPoint) {
+    return ToHost(inside->toPoint()->getX(), inside->toPoint()->getY());
+  }
+  return centroid;
+}
+
+GeometryPtr Dissolve(const OGRGeometry& parts) {
+  double total = 0.0;
+  for (const OGRGeometry* part : *parts.toGeometryCollection()) {
+    if (OGR_GT_IsSurface(wkbFlatten(part->getGeometryType()))) total += part->toSurface()->get_Area();
+  }
+  GEOSContextHandle_t context = OGRGeometry::createGEOSContext();
+  GeometryPtr result;
+  if (GEOSGeometry* input = parts.exportToGEOS(context)) {
+    if (GEOSGeometry* united = GEOSCoverageUnion_r(context, input)) {
+      double area = 0.0;
+      const bool one_area =
+          GEOSGeomTypeId_r(context, united) == GEOS_POLYGON ||
+          (GEOSGeomTypeId_r(context, united) == GEOS_MULTIPOLYGON && GEOSGetNumGeometries_r(context, united) >= 1);
+      if (one_area && GEOSisValid_r(context, united) == 1 && GEOSArea_r(context, united, &area) == 1 &&
+          std::fabs(area - total) <= 1e-9 * total + 1e-6) {
+        result.reset(OGRGeometryFactory::createFromGEOS(context, united));
+      }
+      GEOSGeom_destroy_r(context, united);
+    }
+    GEOSGeom_destroy_r(context, input);
+  }
+  OGRGeometry::freeGEOSContext(context);
+  if (!result) result.reset(parts.UnionCascaded());
+  return result;
 }
 
 }  // namespace kroki::gis::ogr

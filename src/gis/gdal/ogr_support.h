@@ -38,4 +38,16 @@ GeometryPtr ToOgr(const host::HostComplexPoly& area);
 // vertex); empty for other geometry types.
 host::HostComplexPoly ToHostArea(const OGRGeometry& geometry);
 
+// A point inside the area: the centroid of its first outer ring when that
+// lies strictly inside (most parcels), else GEOS' point on surface of
+// polygon, the same area as an OGR geometry.
+host::HostCoord InsidePoint(const OGRGeometry& polygon, const host::HostComplexPoly& area);
+
+// The union of parts (polygons). Parcels of a block usually form a
+// coverage (no overlaps, shared edges with the same vertices), which GEOS
+// unites far faster than a general union; its result is taken when it is
+// one valid geometry of the parts' total area, else the general union is
+// computed. Null when GEOS fails.
+GeometryPtr Dissolve(const OGRGeometry& parts);
+
 }  // namespace kroki::gis::ogr

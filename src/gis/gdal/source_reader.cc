@@ -20,7 +20,9 @@ namespace {
 using ogr::GeometryPtr;
 
 constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
-constexpr const char* kAttributeNames[] = {"block", "parcel", "owner", "land_use", "old_parcel"};
+constexpr const char* kAttributeNames[] = {"block", "parcel", "owner", "land_use", "old_parcel", "point_name"};
+constexpr int kAttributeCount = 6;
+constexpr int kPointNameAttribute = 5;  // guessed for point layers only
 
 struct OpenSource {
   std::string path;
@@ -152,8 +154,9 @@ std::string AttributeText(OGRFeature& feature, int field) {
 
 class LayerReader {
  public:
-  LayerReader(const ReadOptions& options, const OpenSource& source, OGRLayer& layer, int epsg, SourceData& data)
-      : options_(options), source_(source), layer_(layer), epsg_(epsg), data_(data) {}
+  LayerReader(const ReadOptions& options, const OpenSource& source, OGRLayer& layer, int epsg, SourceData& data,
+              const FeatureSink& sink)
+      : options_(options), source_(source), layer_(layer), epsg_(epsg), data_(data), sink_(sink) {}
 
   void Read();
 
@@ -170,13 +173,14 @@ class LayerReader {
   OGRLayer& layer_;
   int epsg_;
   SourceData& data_;
+  const FeatureSink& sink_;
   TransformPtr transform_;
   bool check_zone_ = false;
   int layer_field_ = -1;
   int dxf_layer_field_ = -1;
   int text_field_ = -1;
   int handle_field_ = -1;
-  int attribute_fields_[5] = {-1, -1, -1, -1, -1};
+  int attribute_fields_[kAttributeCount] = {-1, -1, -1, -1, -1, -1};
 };
 
 void LayerReader::FindFields() {
@@ -191,16 +195,17 @@ void LayerReader::FindFields() {
     handle_field_ = find("EntityHandle");
   }
   if (!options_.layer_field.empty()) layer_field_ = find(options_.layer_field);
-  const std::string* mapped[] = {&options_.attributes.block, &options_.attributes.parcel, &options_.attributes.owner,
-                                 &options_.attributes.land_use, &options_.attributes.old_parcel};
+  const std::string* mapped[] = {&options_.attributes.block,      &options_.attributes.parcel,
+                                 &options_.attributes.owner,      &options_.attributes.land_use,
+                                 &options_.attributes.old_parcel, &options_.attributes.point_name};
   const std::string where = source_.name + ":" + layer_.GetName();
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < kAttributeCount; ++i) {
     if (!mapped[i]->empty()) {
       attribute_fields_[i] = find(*mapped[i]);
       if (attribute_fields_[i] < 0 && !is_dxf) {
         data_.notes.push_back(where + ": no field \"" + *mapped[i] + "\" for " + kAttributeNames[i]);
       }
-    } else if (!is_dxf) {
+    } else if (!is_dxf && (i != kPointNameAttribute || wkbFlatten(layer_.GetGeomType()) == wkbPoint)) {
       const std::string guessed = GuessField(kAttributeNames[i], names);
       attribute_fields_[i] = find(guessed);
       if (attribute_fields_[i] >= 0) {
@@ -274,7 +279,7 @@ void LayerReader::ReadFeature(OGRFeature& feature) {
     if (!value.empty()) base.layer = value;
   }
   if (base.layer.empty()) base.layer = "0";
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < kAttributeCount; ++i) {
     const std::string value = AttributeText(feature, attribute_fields_[i]);
     if (!value.empty()) base.attributes[kAttributeNames[i]] = value;
   }
@@ -302,7 +307,7 @@ void LayerReader::ReadFeature(OGRFeature& feature) {
       base.justification = Justification(static_cast<int>(LeadingNumber(StyleParameter(style, "p"))));
       const OGRPoint* p = geometry->toPoint();
       base.point = ogr::ToHost(p->getX(), p->getY());
-      data_.features.push_back(std::move(base));
+      sink_(std::move(base));
       return;
     }
   }
@@ -315,7 +320,7 @@ void LayerReader::AddGeometry(const OGRGeometry& geometry, SourceFeature base) {
       const OGRPoint* p = geometry.toPoint();
       base.kind = FeatureKind::kPoint;
       base.point = ogr::ToHost(p->getX(), p->getY());
-      data_.features.push_back(std::move(base));
+      sink_(std::move(base));
       return;
     }
     case wkbLineString:
@@ -336,7 +341,7 @@ void LayerReader::AddGeometry(const OGRGeometry& geometry, SourceFeature base) {
       }
       base.kind = FeatureKind::kLine;
       for (int i = 0; i < line->getNumPoints(); ++i) base.line.AddVertex(ogr::ToHost(line->getX(i), line->getY(i)));
-      data_.features.push_back(std::move(base));
+      sink_(std::move(base));
       return;
     }
     case wkbPolygon:
@@ -391,18 +396,13 @@ void LayerReader::AddArea(GeometryPtr polygon, SourceFeature& feature) {
     Skip(feature.id, "an area without an outline");
     return;
   }
-  GeometryPtr inside(reinterpret_cast<OGRGeometry*>(OGR_G_PointOnSurface(OGRGeometry::ToHandle(polygon.get()))));
-  if (inside && wkbFlatten(inside->getGeometryType()) == wkbPoint) {
-    feature.point = ogr::ToHost(inside->toPoint()->getX(), inside->toPoint()->getY());
-  } else {
-    feature.point = feature.area.OuterRings().front().Centroid();
-  }
-  data_.features.push_back(std::move(feature));
+  feature.point = ogr::InsidePoint(*polygon, feature.area);
+  sink_(std::move(feature));
 }
 
 }  // namespace
 
-SourceData ReadSources(const ReadOptions& options) {
+SourceData ReadSources(const ReadOptions& options, const FeatureSink& sink) {
   ogr::EnsureGdal();
   if (options.sources.empty()) throw GisError("no source to import");
   std::vector<OpenSource> sources;
@@ -422,7 +422,8 @@ SourceData ReadSources(const ReadOptions& options) {
   SourceData data;
   data.epsg = options.epsg ? *options.epsg : ChooseZone(sources);
   for (OpenSource& source : sources) {
-    for (OGRLayer* layer : source.dataset->GetLayers()) LayerReader(options, source, *layer, data.epsg, data).Read();
+    for (OGRLayer* layer : source.dataset->GetLayers())
+      LayerReader(options, source, *layer, data.epsg, data, sink).Read();
   }
   return data;
 }

@@ -2,6 +2,7 @@
 // GDAL/OGR, in the national grid.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -34,8 +35,8 @@ struct SourceFeature {
   double text_height = 0.0;
   double text_angle = 0.0;  // radians counter-clockwise from east
   std::string justification = "L";
-  // Values of the attributes "block", "parcel", "owner", "land_use" and
-  // "old_parcel" the feature has (empty values left out).
+  // Values of the attributes "block", "parcel", "owner", "land_use",
+  // "old_parcel" and "point_name" the feature has (empty values left out).
   std::map<std::string, std::string> attributes;
   bool repaired = false;  // made valid with GEOS' make-valid
 };
@@ -45,9 +46,9 @@ struct SourceSkip {
   std::string reason;
 };
 
+// What a read found besides the features.
 struct SourceData {
   int epsg = 0;  // the zone of the national grid the features are in (0: none was needed)
-  std::vector<SourceFeature> features;
   std::vector<SourceSkip> skipped;
   // Lines for the report: how each source layer was taken.
   std::vector<std::string> notes;
@@ -60,12 +61,15 @@ struct ReadOptions {
   AttributeFields attributes;  // fields not given are guessed per layer
 };
 
+// Receives each feature as it is read.
+using FeatureSink = std::function<void(SourceFeature&& feature)>;
+
 // Opens every source first (GisError naming the file when one is missing
 // or not a vector format GDAL reads), then reads their features,
-// transformed to the zone. Features that cannot be taken (no geometry, a
+// transformed to the zone, into sink, one at a time. Features that cannot be taken (no geometry, a
 // type without meaning here, invalid polygons that make-valid does not turn
 // into one area, coordinates outside the zone) are listed in skipped.
 // Sources without a coordinate system are taken as they are.
-SourceData ReadSources(const ReadOptions& options);
+SourceData ReadSources(const ReadOptions& options, const FeatureSink& sink);
 
 }  // namespace kroki::gis::gdal
