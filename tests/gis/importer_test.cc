@@ -162,6 +162,62 @@ BINA = ["YAPI_TESCILLI_ALAN"]
   EXPECT_EQ(report.blocks_dissolved, 0);
 }
 
+TEST(ImportSources, ALayerFieldNamesTheLayersAndTheMappingTheirRoles) {
+  TempDir dir;
+  const std::string source = dir.File("kadastro.geojson");
+  // Parcel 7 of block 141 and a building in it, in one GIS layer told
+  // apart by the field "katman"; the block outline is dissolved.
+  std::ofstream(source) << R"json({"type": "FeatureCollection", "features": [
+{"type": "Feature", "properties": {"katman": "PARSEL", "adano": 141, "parselno": 7},
+ "geometry": {"type": "Polygon", "coordinates": [[[32.85, 39.92], [32.8502, 39.92], [32.8502, 39.9202],
+   [32.85, 39.9202], [32.85, 39.92]]]}},
+{"type": "Feature", "properties": {"katman": "BINA"},
+ "geometry": {"type": "Polygon", "coordinates": [[[32.85005, 39.92005], [32.85010, 39.92005],
+   [32.85010, 39.92010], [32.85005, 39.92010], [32.85005, 39.92005]]]}}]})json";
+  cadhost::CadHost host;
+  host.NewDocument();
+  ImportOptions options;
+  options.sources = {source};
+  options.mapping = ParseMapping(R"toml(
+layer_field = "katman"
+[layers]
+PARSEL = ["PARSEL_ALAN", "KROKI_LAYER"]
+BINA = ["YAPI_TESCILLI_ALAN", "KROKI_LAYER"]
+[attributes]
+block = "adano"
+parcel = "parselno"
+)toml",
+                                 "harita.toml");
+  const ImportReport report = ImportSources(host, options);
+  EXPECT_EQ(DrawnAreas(host, "PARSEL").count("141/7"), 1u);
+  EXPECT_EQ(DrawnAreas(host, "BINA").count("141/7/A"), 1u);
+  EXPECT_EQ(DrawnAreas(host, "ADA").count("141"), 1u);
+  EXPECT_EQ(report.named_from_attributes, 1);
+  EXPECT_EQ(report.named_from_texts, 1);  // the building, from the parcel it lies in
+  EXPECT_TRUE(report.guessed_layers.empty());
+}
+
+TEST(ImportSources, TakesTheRolesTheProjectDatabaseKnowsForUnmappedLayers) {
+  TempDir dir;
+  const std::string source = dir.File("mahalle.dxf");
+  Oracle("dxf " + testing::ShellQuote(source));
+  cadhost::CadHost host;
+  host.NewDocument();
+  ImportOptions options;
+  options.sources = {source};
+  options.known_roles["PARSEL_SINIR"] = RoleSettings{{"PARSEL_ALAN"}, std::nullopt};
+  options.known_roles["ADA_SINIR"] = RoleSettings{{"ADA_ALAN"}, std::nullopt};
+  options.known_roles["PNO"] = RoleSettings{{"PARSELNO"}, 2.0};
+  options.known_roles["ADA_NO"] = RoleSettings{{"ADANO"}, 3.0};
+  const ImportReport report = ImportSources(host, options);
+  EXPECT_EQ(DrawnAreas(host, "PARSEL_SINIR").count("102/2"), 1u);
+  EXPECT_EQ(report.layer_roles.at("PNO").height, 2.0);
+  // The database knows no BINA: its role is guessed from the name.
+  EXPECT_EQ(report.guessed_layers, std::vector<std::string>{"BINA"});
+  EXPECT_TRUE(report.layer_roles.at("BINA").Has("YAPI_TESCILLI_ALAN"));
+  EXPECT_EQ(DrawnAreas(host, "BINA").count("101/1/A"), 1u);
+}
+
 // Bad input: a clear error before anything is drawn, or a listed skip.
 struct BadInputCase {
   const char* name;

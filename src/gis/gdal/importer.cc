@@ -103,6 +103,9 @@ constexpr const char* kOldParcelNoLayer = "ESKI_PARSELNO";
 constexpr const char* kMapIndexLayer = "PINDEX_1000";
 constexpr int kMapIndexColour = 170;
 constexpr double kSheetSize = 500.0;  // a 1/1000 map sheet, metres
+// How far north of a dissolved block's inside point its number goes,
+// metres: above a parcel's old number (2.5 m) by half a block-number height.
+constexpr double kBlockNoOffset = 5.0;
 
 // Text heights when neither the source nor the role gives one, metres.
 double DefaultHeight(Role role) {
@@ -431,8 +434,10 @@ void Importer::DissolveBlocks() {
       ogr::GeometryPtr inside(
           reinterpret_cast<OGRGeometry*>(OGR_G_PointOnSurface(OGRGeometry::ToHandle(dissolved.get()))));
       if (inside && wkbFlatten(inside->getGeometryType()) == wkbPoint) {
-        AddText(ogr::ToHost(inside->toPoint()->getX(), inside->toPoint()->getY()), block, Role::kBlockNo,
-                kBlockNoLayer);
+        // North of the point, clear of the texts of a parcel whose own
+        // inside point it may be (see AddParcelTexts).
+        const HostCoord at = ogr::ToHost(inside->toPoint()->getX(), inside->toPoint()->getY());
+        AddText(HostCoord(at.X() + kBlockNoOffset, at.Y()), block, Role::kBlockNo, kBlockNoLayer);
       }
     }
   }
