@@ -22,7 +22,7 @@ const GdalModule* Load() {
   std::string why;
   for (const std::string& path : candidates) {
     if (!std::filesystem::exists(path, error)) continue;
-    void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_DEEPBIND);
+    void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!handle) {
       const char* message = dlerror();
       why = message ? message : path;

@@ -3,11 +3,11 @@
 //
 // GDAL reads GeoPackages (and PROJ its database) through Debian's SQLite;
 // this program's SQLite is SQLCipher's, an older SQLite under the same
-// symbol names. Linked into one program, every SQLite call goes to
-// whichever library comes first, and GDAL then finds no tables in a
-// GeoPackage (or an encrypted project database loses its codec). The
-// module is loaded with RTLD_DEEPBIND, so that GDAL and PROJ inside it use
-// their own SQLite while the rest of the program keeps SQLCipher's. No
+// symbol names, linked from its archive so that its symbols stay inside
+// the program. Were GDAL linked into the program, the linker would export
+// SQLCipher's symbols for it, every SQLite call of GDAL would go to the
+// older SQLite, and GDAL would find no tables in a GeoPackage. Loaded at
+// run time, the module and GDAL resolve SQLite to Debian's library. No
 // database code runs in the module: it gets and returns plain values.
 #pragma once
 
