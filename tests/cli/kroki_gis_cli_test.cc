@@ -121,6 +121,36 @@ TEST(KrokiExport, GeoPackageRoundTripKeepsNamesAreasAndSheetKeys) {
   }
 }
 
+TEST(KrokiExport, BoundaryPointsGoOutWithTheirNamesAndComeBackOnImport) {
+  TempDir dir;
+  const std::string drawing = dir.File("proje.ncz");
+  const std::string database = dir.File("proje.kdb");
+  const std::string files = ShellQuote(drawing) + " --db " + ShellQuote(database);
+  Must("sample --blocks 2 --seed 3 --db " + ShellQuote(database) + " " + ShellQuote(drawing));
+  Must("read " + files);
+  const std::string gpkg = dir.File("proje.gpkg");
+  // A sample project records no zone: it is given.
+  const std::string wrote = Must("export " + files + " --crs EPSG:5256 " + ShellQuote(gpkg));
+  EXPECT_NE(wrote.find(" 63 points"), std::string::npos) << wrote;
+  std::istringstream points(Oracle("points " + ShellQuote(gpkg)));
+  std::map<std::string, int> names;
+  std::string name;
+  double easting = 0.0;
+  double northing = 0.0;
+  while (points >> name >> easting >> northing) {
+    ++names[name];
+    EXPECT_NEAR(easting, 500'000.0, 10'000.0) << name;
+    EXPECT_NEAR(northing, 4'500'000.0, 10'000.0) << name;
+  }
+  EXPECT_EQ(names.size(), 63u);
+
+  const std::string again = dir.File("yeniden.ncz");
+  const std::string report = Must("import " + ShellQuote(gpkg) + " --out " + ShellQuote(again));
+  EXPECT_NE(report.find("nokta = NOKTANO KROKI_LAYER"), std::string::npos) << report;
+  const std::string info = Must("info " + ShellQuote(again));
+  EXPECT_NE(info.find("nokta  colour 7  type 1: 63"), std::string::npos) << info;
+}
+
 TEST(KrokiImport, AFailedImportWritesNeitherDrawingNorDatabase) {
   TempDir dir;
   std::ofstream(dir.File("notlar.txt")) << "bu bir harita degil\n";

@@ -11,8 +11,9 @@ Run with Debian's python3 (GDAL's bindings, ezdxf):
       a DXF of another program: outlines on PARSEL_SINIR and ADA_SINIR,
       number texts on PNO and ADA_NO, one parcel without its text, one
       building
-  gis_oracle.py gpkg SOURCE         "name area" per parcel of a GeoPackage
-      written by kroki export
+  gis_oracle.py gpkg SOURCE         "name area key" per parcel of a
+      GeoPackage written by kroki export
+  gis_oracle.py points SOURCE       "name easting northing" per point of it
 """
 import json
 import sys
@@ -108,6 +109,13 @@ def gpkg(source):
         print("%s %.6f %s" % (feature.GetField("ad"), feature.GetGeometryRef().GetArea(), feature.GetField("kroki")))
 
 
+def points(source):
+    ds = ogr.Open(source)
+    for feature in ds.GetLayerByName("nokta"):
+        g = feature.GetGeometryRef()
+        print("%s %.3f %.3f" % (feature.GetField("ad"), g.GetX(), g.GetY()))
+
+
 if __name__ == "__main__":
     command = sys.argv[1]
     if command == "parcels":
@@ -118,5 +126,7 @@ if __name__ == "__main__":
         dxf(sys.argv[2])
     elif command == "gpkg":
         gpkg(sys.argv[2])
+    elif command == "points":
+        points(sys.argv[2])
     else:
         sys.exit("unknown command " + command)
