@@ -27,7 +27,7 @@ std::string ImportReport::Describe() const {
   out << "\n";
   for (const auto& [role, count] : per_role) out << "  " << role << ": " << count << "\n";
   out << "Named from attributes: " << named_from_attributes << "\n";
-  out << "Named from texts: " << named_from_texts << "\n";
+  out << "Named from texts (and the areas they lie in): " << named_from_texts << "\n";
   out << "Not named: " << not_named.size() << "\n";
   for (const ListedFeature& item : not_named) out << "  " << item.id << ": " << item.reason << "\n";
   if (blocks_dissolved > 0) out << "Block outlines dissolved from their parcels: " << blocks_dissolved << "\n";

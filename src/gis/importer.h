@@ -35,6 +35,8 @@ struct ImportReport {
   // text role ("block_no", "parcel_no", "owner", "land_use", "old_parcel_no").
   std::map<std::string, int> per_role;
   int named_from_attributes = 0;
+  // Named from the number texts inside them, or (a parcel's block, a
+  // building's parcel) from the named area they lie in.
   int named_from_texts = 0;
   std::vector<ListedFeature> not_named;
   std::vector<std::string> repaired;  // source features made valid
