@@ -10,6 +10,7 @@
 
 #include "cli/db_commands.h"
 #include "cli/drawing_commands.h"
+#include "cli/gis_commands.h"
 #include "cli/operation_commands.h"
 #include "cli/reported_failure.h"
 #include "cli/sketch_commands.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   kroki::cli::AddDbCommands(program);
   kroki::cli::AddOperationCommands(program);
   kroki::cli::AddSketchCommands(program);
+  kroki::cli::AddGisCommands(program);
   try {
     program.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

@@ -27,6 +27,8 @@ Kind KindOf(const std::string& declared) {
 // The key under which kroki_meta records the current profile; the view
 // qrparam1 reads it.
 constexpr const char* kCurrentProfileKey = "current_profile";
+// The key under which kroki_meta records the drawing's coordinate system.
+constexpr const char* kCrsKey = "crs";
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -265,6 +267,22 @@ std::optional<std::int64_t> RecordedCurrentProfile(Database& database) {
       database.Prepare(std::string("SELECT CAST(value AS INTEGER) FROM ") + table::kKrokiMeta + " WHERE key = ?1");
   select.BindAll(std::string(kCurrentProfileKey));
   if (select.Step() && !select.IsNull(0)) return select.Int(0);
+  return std::nullopt;
+}
+
+void SetProjectCrs(Database& database, int epsg) {
+  database.Exec(std::string("CREATE TABLE IF NOT EXISTS ") + table::kKrokiMeta + " (key TEXT PRIMARY KEY, value)");
+  database.Prepare(std::string("INSERT OR REPLACE INTO ") + table::kKrokiMeta + " (key, value) VALUES (?1, ?2)")
+      .BindAll(std::string(kCrsKey), std::int64_t{epsg})
+      .Run();
+}
+
+std::optional<int> ProjectCrs(Database& database) {
+  if (!database.HasTable(table::kKrokiMeta)) return std::nullopt;
+  Statement select =
+      database.Prepare(std::string("SELECT CAST(value AS INTEGER) FROM ") + table::kKrokiMeta + " WHERE key = ?1");
+  select.BindAll(std::string(kCrsKey));
+  if (select.Step() && !select.IsNull(0)) return static_cast<int>(select.Int(0));
   return std::nullopt;
 }
 

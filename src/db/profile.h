@@ -131,4 +131,10 @@ void SetCurrentProfile(Database& database, std::int64_t id);
 // The recorded current profile, if any.
 std::optional<std::int64_t> RecordedCurrentProfile(Database& database);
 
+// Records the EPSG code of the coordinate system the project's drawing is
+// in (kroki_meta 'crs'), as an import into the national grid knows it.
+void SetProjectCrs(Database& database, int epsg);
+// The recorded coordinate system, if any.
+std::optional<int> ProjectCrs(Database& database);
+
 }  // namespace kroki::db

@@ -1,0 +1,187 @@
+// kroki import and kroki export, run as the user runs them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "test_support.h"
+
+namespace kroki {
+namespace {
+
+using testing::RunKroki;
+using testing::ShellQuote;
+using testing::TempDir;
+
+std::string Oracle(const std::string& arguments) {
+  const testing::CommandResult result =
+      testing::Run(ShellQuote(testing::Python()) + " " + ShellQuote(testing::SourcePath("tests/gis/gis_oracle.py")) +
+                   " " + arguments + " 2>/dev/null");
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  return result.output;
+}
+
+std::string Must(const std::string& arguments) {
+  const testing::CommandResult result = RunKroki(arguments);
+  EXPECT_EQ(result.exit_code, 0) << arguments << "\n" << result.output;
+  return result.output;
+}
+
+struct ExportedParcel {
+  double area = 0.0;
+  std::string sheet_key;
+};
+
+// "name area key" lines of gis_oracle.py gpkg.
+std::map<std::string, ExportedParcel> Exported(const std::string& gpkg) {
+  std::map<std::string, ExportedParcel> parcels;
+  std::istringstream in(Oracle("gpkg " + ShellQuote(gpkg)));
+  std::string name;
+  ExportedParcel parcel;
+  while (in >> name >> parcel.area >> parcel.sheet_key) parcels[name] = parcel;
+  return parcels;
+}
+
+// WGS84 parcels of two blocks near Ankara imported into a new project.
+struct ImportedProject {
+  explicit ImportedProject(const TempDir& dir)
+      : source(dir.File("parsel.geojson")), drawing(dir.File("proje.ncz")), database(dir.File("proje.kdb")) {
+    Oracle("parcels " + ShellQuote(source) + " 32.85 39.92");
+    report = Must("import " + ShellQuote(source) + " --out " + ShellQuote(drawing) + " --db " + ShellQuote(database));
+  }
+  std::string Files() const { return ShellQuote(drawing) + " --db " + ShellQuote(database); }
+
+  std::string source;
+  std::string drawing;
+  std::string database;
+  std::string report;
+};
+
+TEST(KrokiImport, ReadDivideAndSketchRunOnTheImportedDrawingWithoutFurtherSetUp) {
+  TempDir dir;
+  ImportedProject project(dir);
+  EXPECT_NE(project.report.find("Named from attributes: 6"), std::string::npos) << project.report;
+  const std::string roles = Must("roles list " + ShellQuote(project.database));
+  EXPECT_NE(roles.find("parsel\tYaziBoyu=0\tKROKI_LAYER PARSEL_ALAN"), std::string::npos) << roles;
+
+  const std::string read = Must("read " + project.Files());
+  EXPECT_NE(read.find("2 blocks, 6 parcels, 0 buildings"), std::string::npos) << read;
+  EXPECT_NE(read.find(", 0 faulty objects"), std::string::npos) << read;
+  Must("divide " + project.Files() + " --all");
+  std::filesystem::create_directories(dir.File("templates"));
+  Must("template new " + ShellQuote(dir.File("templates/kroki_sablon.ncz")));
+  std::filesystem::create_directories(dir.File("k"));
+  const std::string sketched = Must("sketch " + project.Files() + " --all --out " + ShellQuote(dir.File("k")));
+  EXPECT_TRUE(std::filesystem::exists(dir.File("k/101_1.ncz"))) << sketched;
+  EXPECT_TRUE(std::filesystem::exists(dir.File("k/102_1.ncz"))) << sketched;
+}
+
+TEST(KrokiExport, GeoPackageRoundTripKeepsNamesAreasAndSheetKeys) {
+  TempDir dir;
+  ImportedProject project(dir);
+  Must("read " + project.Files());
+  Must("divide " + project.Files() + " --all");
+  const std::string gpkg = dir.File("proje.gpkg");
+  const std::string wrote = Must("export " + project.Files() + " " + ShellQuote(gpkg));
+  EXPECT_NE(wrote.find("(EPSG:5255): 6 parcels, 2 sheets"), std::string::npos) << wrote;
+
+  const std::map<std::string, ExportedParcel> exported = Exported(gpkg);
+  std::map<std::string, double> expected;
+  {
+    std::istringstream in(Oracle("areas " + ShellQuote(project.source) + " 5255"));
+    std::string name;
+    double area = 0.0;
+    while (in >> name >> area) expected[name] = area;
+  }
+  ASSERT_EQ(exported.size(), expected.size());
+  for (const auto& [name, area] : expected) {
+    ASSERT_TRUE(exported.count(name)) << name;
+    EXPECT_NEAR(exported.at(name).area, area, 0.01) << name;
+    EXPECT_EQ(exported.at(name).sheet_key.substr(0, 4), name.substr(0, 3) + "_") << name;
+  }
+
+  // And back: the GeoPackage imported again gives the same parcels.
+  const std::string again = dir.File("yeniden.ncz");
+  const std::string report =
+      Must("import " + ShellQuote(gpkg) + " --out " + ShellQuote(again) + " --db " + ShellQuote(dir.File("y.kdb")));
+  EXPECT_NE(report.find("into EPSG:5255"), std::string::npos) << report;
+  EXPECT_NE(report.find("already in EPSG:5255"), std::string::npos) << report;
+  Must("read " + ShellQuote(again) + " --db " + ShellQuote(dir.File("y.kdb")));
+  const std::string gpkg_again = dir.File("yeniden.gpkg");
+  Must("export " + ShellQuote(again) + " --db " + ShellQuote(dir.File("y.kdb")) + " " + ShellQuote(gpkg_again));
+  const std::map<std::string, ExportedParcel> round_trip = Exported(gpkg_again);
+  ASSERT_EQ(round_trip.size(), exported.size());
+  for (const auto& [name, parcel] : exported) {
+    ASSERT_TRUE(round_trip.count(name)) << name;
+    EXPECT_NEAR(round_trip.at(name).area, parcel.area, 1e-6) << name;
+  }
+}
+
+TEST(KrokiExport, BoundaryPointsGoOutWithTheirNamesAndComeBackOnImport) {
+  TempDir dir;
+  const std::string drawing = dir.File("proje.ncz");
+  const std::string database = dir.File("proje.kdb");
+  const std::string files = ShellQuote(drawing) + " --db " + ShellQuote(database);
+  Must("sample --blocks 2 --seed 3 --db " + ShellQuote(database) + " " + ShellQuote(drawing));
+  Must("read " + files);
+  const std::string gpkg = dir.File("proje.gpkg");
+  // A sample project records no zone: it is given.
+  const std::string wrote = Must("export " + files + " --crs EPSG:5256 " + ShellQuote(gpkg));
+  EXPECT_NE(wrote.find(" 63 points"), std::string::npos) << wrote;
+  std::istringstream points(Oracle("points " + ShellQuote(gpkg)));
+  std::map<std::string, int> names;
+  std::string name;
+  double easting = 0.0;
+  double northing = 0.0;
+  while (points >> name >> easting >> northing) {
+    ++names[name];
+    EXPECT_NEAR(easting, 500'000.0, 10'000.0) << name;
+    EXPECT_NEAR(northing, 4'500'000.0, 10'000.0) << name;
+  }
+  EXPECT_EQ(names.size(), 63u);
+
+  const std::string again = dir.File("yeniden.ncz");
+  const std::string report = Must("import " + ShellQuote(gpkg) + " --out " + ShellQuote(again));
+  EXPECT_NE(report.find("nokta = NOKTANO KROKI_LAYER"), std::string::npos) << report;
+  const std::string info = Must("info " + ShellQuote(again));
+  EXPECT_NE(info.find("nokta  colour 7  type 1: 63"), std::string::npos) << info;
+}
+
+TEST(KrokiImport, AFailedImportWritesNeitherDrawingNorDatabase) {
+  TempDir dir;
+  std::ofstream(dir.File("notlar.txt")) << "bu bir harita degil\n";
+  const std::string drawing = dir.File("proje.ncz");
+  const std::string database = dir.File("proje.kdb");
+  const testing::CommandResult result = RunKroki("import " + ShellQuote(dir.File("notlar.txt")) + " --out " +
+                                                 ShellQuote(drawing) + " --db " + ShellQuote(database));
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(result.output.find("notlar.txt: not a vector format GDAL reads"), std::string::npos) << result.output;
+  EXPECT_FALSE(std::filesystem::exists(drawing));
+  EXPECT_FALSE(std::filesystem::exists(database));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
+TEST(KrokiImport, RefusesAZoneOutsideTheNationalGrid) {
+  TempDir dir;
+  const testing::CommandResult result =
+      RunKroki("import x.geojson --out " + ShellQuote(dir.File("p.ncz")) + " --crs EPSG:32636");
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_NE(result.output.find("is not a zone of the national grid"), std::string::npos) << result.output;
+}
+
+TEST(KrokiExport, RefusesAProjectWhoseDrawingWasNotRead) {
+  TempDir dir;
+  ImportedProject project(dir);
+  const std::string gpkg = dir.File("proje.gpkg");
+  const testing::CommandResult result = RunKroki("export " + project.Files() + " " + ShellQuote(gpkg));
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(result.output.find("holds no parcels: read the drawing first"), std::string::npos) << result.output;
+  EXPECT_FALSE(std::filesystem::exists(gpkg));
+}
+
+}  // namespace
+}  // namespace kroki

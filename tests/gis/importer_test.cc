@@ -1,0 +1,283 @@
+#include "gis/importer.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "cadhost/cad_host.h"
+#include "gis/gis_error.h"
+#include "test_support.h"
+
+namespace kroki::gis {
+namespace {
+
+using testing::TempDir;
+
+std::string Oracle(const std::string& arguments) {
+  const testing::CommandResult result = testing::Run(
+      testing::ShellQuote(testing::Python()) + " " +
+      testing::ShellQuote(testing::SourcePath("tests/gis/gis_oracle.py")) + " " + arguments + " 2>/dev/null");
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  return result.output;
+}
+
+// "name area" lines as a map.
+std::map<std::string, double> NamedAreas(const std::string& lines) {
+  std::map<std::string, double> areas;
+  std::istringstream in(lines);
+  std::string name;
+  double area = 0.0;
+  while (in >> name >> area) areas[name] = area;
+  return areas;
+}
+
+// The named areas of one layer of the drawing.
+std::map<std::string, double> DrawnAreas(cadhost::CadHost& host, const std::string& layer) {
+  std::map<std::string, double> areas;
+  const int index = host.Layers().IndexOf(layer);
+  if (index < 0) return areas;
+  host::HostScan scan = host.BeginScan(std::nullopt, host::HostEnumSet{index}, host::HostEnumSet{host::kTypePolyline});
+  host::HostObject object;
+  while (scan.NextObject(object)) areas[object.Name()] = object.Area();
+  return areas;
+}
+
+std::string Reasons(const std::vector<ListedFeature>& items) {
+  std::string text;
+  for (const ListedFeature& item : items) text += item.id + ": " + item.reason + "\n";
+  return text;
+}
+
+struct ZoneFixture {
+  const char* name;
+  double longitude;
+  double latitude;
+  int epsg;
+};
+
+void PrintTo(const ZoneFixture& c, std::ostream* os) { *os << c.name; }
+
+class ImportWgs84Parcels : public ::testing::TestWithParam<ZoneFixture> {};
+
+TEST_P(ImportWgs84Parcels, AreasMatchAnIndependentReprojectionInTheZoneOfTheirLongitude) {
+  TempDir dir;
+  const std::string source = dir.File("parsel.geojson");
+  Oracle("parcels " + testing::ShellQuote(source) + " " + std::to_string(GetParam().longitude) + " " +
+         std::to_string(GetParam().latitude));
+  cadhost::CadHost host;
+  host.NewDocument();
+  ImportOptions options;
+  options.sources = {source};
+  const ImportReport report = ImportSources(host, options);
+  EXPECT_EQ(report.epsg, GetParam().epsg);
+  EXPECT_EQ(report.named_from_attributes, 6);
+  EXPECT_TRUE(report.not_named.empty()) << Reasons(report.not_named);
+
+  const std::map<std::string, double> expected =
+      NamedAreas(Oracle("areas " + testing::ShellQuote(source) + " " + std::to_string(GetParam().epsg)));
+  const std::map<std::string, double> drawn = DrawnAreas(host, "parsel");
+  ASSERT_EQ(drawn.size(), expected.size());
+  for (const auto& [name, area] : expected) {
+    ASSERT_TRUE(drawn.count(name)) << name;
+    EXPECT_NEAR(drawn.at(name), area, 0.01) << name;
+  }
+  // Blocks dissolved from their parcels: each the sum of its three.
+  const std::map<std::string, double> blocks = DrawnAreas(host, "ADA");
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_NEAR(blocks.at("101"), expected.at("101/1") + expected.at("101/2") + expected.at("101/3"), 0.01);
+  EXPECT_EQ(report.blocks_dissolved, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ImportWgs84Parcels,
+                         ::testing::Values(ZoneFixture{"west_of_the_28_5_border", 28.40, 40.10, 5253},
+                                           ZoneFixture{"east_of_the_28_5_border", 28.52, 40.10, 5254},
+                                           ZoneFixture{"ankara", 32.85, 39.92, 5255}),
+                         [](const ::testing::TestParamInfo<ZoneFixture>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(ImportSources, OwnerAndLandUseBecomeTextsInsideTheirParcelsOnRoleLayers) {
+  TempDir dir;
+  const std::string source = dir.File("parsel.geojson");
+  Oracle("parcels " + testing::ShellQuote(source) + " 32.85 39.92");
+  cadhost::CadHost host;
+  host.NewDocument();
+  ImportOptions options;
+  options.sources = {source};
+  const ImportReport report = ImportSources(host, options);
+  EXPECT_EQ(report.per_role.at("owner"), 6);
+  EXPECT_EQ(report.per_role.at("land_use"), 6);
+  EXPECT_TRUE(report.layer_roles.at("MALIK").Has("MALIK"));
+  EXPECT_TRUE(report.layer_roles.at("NITELIK").Has("NITELIK"));
+  // Every owner text lies inside the parcel it belongs to.
+  std::map<std::string, host::HostObject> parcels;
+  host.Active().ForEach([&](int, const host::HostObject& o) {
+    if (o.LayerIndex() == host.Layers().IndexOf("parsel")) parcels[o.Name()] = o;
+  });
+  int inside = 0;
+  host.Active().ForEach([&](int, const host::HostObject& o) {
+    if (o.LayerIndex() != host.Layers().IndexOf("MALIK")) return;
+    EXPECT_EQ(o.TextValue(), "Ayşe Yılmaz");
+    for (const auto& [name, parcel] : parcels) inside += parcel.ContainsPoint(host.TextAnchor(o)) ? 1 : 0;
+  });
+  EXPECT_EQ(inside, 6);
+}
+
+TEST(ImportSources, NamesTheAreasOfAnotherProgramsDrawingFromTheTextsInside) {
+  TempDir dir;
+  const std::string source = dir.File("mahalle.dxf");
+  Oracle("dxf " + testing::ShellQuote(source));
+  cadhost::CadHost host;
+  host.NewDocument();
+  ImportOptions options;
+  options.sources = {source};
+  options.mapping = ParseMapping(R"toml(
+[layers]
+PARSEL_SINIR = ["PARSEL_ALAN", "KROKI_LAYER"]
+ADA_SINIR = ["ADA_ALAN"]
+PNO = ["PARSELNO", "YaziBoyu=2"]
+ADA_NO = ["ADANO"]
+BINA = ["YAPI_TESCILLI_ALAN"]
+)toml",
+                                 "harita.toml");
+  const ImportReport report = ImportSources(host, options);
+  EXPECT_EQ(report.epsg, 0);
+  std::set<std::string> parcels;
+  for (const auto& [name, area] : DrawnAreas(host, "PARSEL_SINIR")) parcels.insert(name);
+  EXPECT_EQ(parcels, (std::set<std::string>{"", "101/1", "101/2", "101/3", "102/1", "102/2"}));
+  std::set<std::string> blocks;
+  for (const auto& [name, area] : DrawnAreas(host, "ADA_SINIR")) blocks.insert(name);
+  EXPECT_EQ(blocks, (std::set<std::string>{"101", "102"}));
+  EXPECT_EQ(DrawnAreas(host, "BINA").count("101/1/A"), 1u);
+  EXPECT_EQ(report.named_from_texts, 2 + 5 + 1);
+  ASSERT_EQ(report.not_named.size(), 1u) << Reasons(report.not_named);
+  EXPECT_NE(report.not_named[0].id.find("mahalle.dxf"), std::string::npos);
+  EXPECT_NE(report.not_named[0].id.find("handle"), std::string::npos);
+  EXPECT_NE(report.not_named[0].reason.find("no parcel-number text inside"), std::string::npos);
+  EXPECT_EQ(report.blocks_dissolved, 0);
+}
+
+TEST(ImportSources, ALayerFieldNamesTheLayersAndTheMappingTheirRoles) {
+  TempDir dir;
+  const std::string source = dir.File("kadastro.geojson");
+  // Parcel 7 of block 141 and a building in it, in one GIS layer told
+  // apart by the field "katman"; the block outline is dissolved.
+  std::ofstream(source) << R"json({"type": "FeatureCollection", "features": [
+{"type": "Feature", "properties": {"katman": "PARSEL", "adano": 141, "parselno": 7},
+ "geometry": {"type": "Polygon", "coordinates": [[[32.85, 39.92], [32.8502, 39.92], [32.8502, 39.9202],
+   [32.85, 39.9202], [32.85, 39.92]]]}},
+{"type": "Feature", "properties": {"katman": "BINA"},
+ "geometry": {"type": "Polygon", "coordinates": [[[32.85005, 39.92005], [32.85010, 39.92005],
+   [32.85010, 39.92010], [32.85005, 39.92010], [32.85005, 39.92005]]]}}]})json";
+  cadhost::CadHost host;
+  host.NewDocument();
+  ImportOptions options;
+  options.sources = {source};
+  options.mapping = ParseMapping(R"toml(
+layer_field = "katman"
+[layers]
+PARSEL = ["PARSEL_ALAN", "KROKI_LAYER"]
+BINA = ["YAPI_TESCILLI_ALAN", "KROKI_LAYER"]
+[attributes]
+block = "adano"
+parcel = "parselno"
+)toml",
+                                 "harita.toml");
+  const ImportReport report = ImportSources(host, options);
+  EXPECT_EQ(DrawnAreas(host, "PARSEL").count("141/7"), 1u);
+  EXPECT_EQ(DrawnAreas(host, "BINA").count("141/7/A"), 1u);
+  EXPECT_EQ(DrawnAreas(host, "ADA").count("141"), 1u);
+  EXPECT_EQ(report.named_from_attributes, 1);
+  EXPECT_EQ(report.named_from_texts, 1);  // the building, from the parcel it lies in
+  EXPECT_TRUE(report.guessed_layers.empty());
+}
+
+TEST(ImportSources, TakesTheRolesTheProjectDatabaseKnowsForUnmappedLayers) {
+  TempDir dir;
+  const std::string source = dir.File("mahalle.dxf");
+  Oracle("dxf " + testing::ShellQuote(source));
+  cadhost::CadHost host;
+  host.NewDocument();
+  ImportOptions options;
+  options.sources = {source};
+  options.known_roles["PARSEL_SINIR"] = RoleSettings{{"PARSEL_ALAN"}, std::nullopt};
+  options.known_roles["ADA_SINIR"] = RoleSettings{{"ADA_ALAN"}, std::nullopt};
+  options.known_roles["PNO"] = RoleSettings{{"PARSELNO"}, 2.0};
+  options.known_roles["ADA_NO"] = RoleSettings{{"ADANO"}, 3.0};
+  const ImportReport report = ImportSources(host, options);
+  EXPECT_EQ(DrawnAreas(host, "PARSEL_SINIR").count("102/2"), 1u);
+  EXPECT_EQ(report.layer_roles.at("PNO").height, 2.0);
+  // The database knows no BINA: its role is guessed from the name.
+  EXPECT_EQ(report.guessed_layers, std::vector<std::string>{"BINA"});
+  EXPECT_TRUE(report.layer_roles.at("BINA").Has("YAPI_TESCILLI_ALAN"));
+  EXPECT_EQ(DrawnAreas(host, "BINA").count("101/1/A"), 1u);
+}
+
+// Bad input: a clear error before anything is drawn, or a listed skip.
+struct BadInputCase {
+  const char* name;
+  const char* fixture;  // "parcels:<bad features>", "missing", "text", "csv"
+  int epsg;             // 0: by the data
+  const char* error;    // part of the GisError, or ""
+  const char* listed;   // part of a skipped, not-named or repaired line, or ""
+};
+
+void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.name; }
+
+class ImportBadInput : public ::testing::TestWithParam<BadInputCase> {};
+
+TEST_P(ImportBadInput, GivesAClearMessageOrAListedSkip) {
+  const BadInputCase& c = GetParam();
+  TempDir dir;
+  std::string source = dir.File("parsel.geojson");
+  const std::string fixture = c.fixture;
+  if (fixture.rfind("parcels:", 0) == 0) {
+    Oracle("parcels " + testing::ShellQuote(source) + " 32.85 39.92 " + fixture.substr(8));
+  } else if (fixture == "text") {
+    source = dir.File("notlar.txt");
+    std::ofstream(source) << "bu bir harita degil\n";
+  } else if (fixture == "csv") {
+    source = dir.File("malikler.csv");
+    std::ofstream(source) << "ada,parsel,malik\n101,1,Ali\n";
+  }
+  cadhost::CadHost host;
+  host.NewDocument();
+  ImportOptions options;
+  options.sources = {source};
+  if (c.epsg != 0) options.epsg = c.epsg;
+  if (*c.error) {
+    try {
+      ImportSources(host, options);
+      FAIL() << "no error";
+    } catch (const GisError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(host.Active().ObjectCount(), 0);
+    return;
+  }
+  const ImportReport report = ImportSources(host, options);
+  std::string lines = Reasons(report.skipped) + Reasons(report.not_named);
+  for (const std::string& id : report.repaired) lines += id + ": repaired\n";
+  EXPECT_NE(lines.find(c.listed), std::string::npos) << lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImportBadInput,
+    ::testing::Values(
+        BadInputCase{"missing_file", "missing", 0, "parsel.geojson: no such file", ""},
+        BadInputCase{"unknown_format", "text", 0, "not a vector format GDAL reads", ""},
+        BadInputCase{"layer_without_geometry", "csv", 0, "", "malikler.csv:malikler: the layer has no geometry"},
+        BadInputCase{"feature_without_geometry", "parcels:nogeometry", 0, "", "#6: no geometry"},
+        BadInputCase{"self_intersecting_polygon", "parcels:bowtie", 0, "", "#6: an invalid polygon"},
+        BadInputCase{"polygon_repaired_to_one_area", "parcels:spike", 0, "", "#6: repaired"},
+        BadInputCase{"parcel_number_not_a_number", "parcels:nonnumeric", 0, "", "parcel value \"üç\" is not a number"},
+        BadInputCase{"coordinates_outside_the_zone", "parcels:", 5253, "", "coordinates outside the zone EPSG:5253"}),
+    [](const ::testing::TestParamInfo<BadInputCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kroki::gis

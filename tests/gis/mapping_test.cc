@@ -1,0 +1,125 @@
+#include "gis/mapping.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "gis/gis_error.h"
+#include "gis/national_grid.h"
+#include "gis/role_guess.h"
+
+namespace kroki::gis {
+namespace {
+
+TEST(ParseMapping, ReadsLayersFieldAndAttributes) {
+  const ImportMapping mapping = ParseMapping(R"toml(
+layer_field = "katman"
+[layers]
+PARSEL_SINIR = ["PARSEL_ALAN", "KROKI_LAYER"]
+PNO = ["parselno", "YaziBoyu=2"]
+[attributes]
+block = "ada"
+parcel = "parsel"
+owner = "malik"
+land_use = "nitelik"
+old_parcel = "eski_parsel"
+)toml",
+                                             "harita.toml");
+  EXPECT_EQ(mapping.layer_field, "katman");
+  ASSERT_EQ(mapping.layers.size(), 2u);
+  EXPECT_EQ(mapping.layers.at("PARSEL_SINIR").flags, (std::vector<std::string>{"PARSEL_ALAN", "KROKI_LAYER"}));
+  // Flags take the schema's spelling, whatever case the file uses.
+  EXPECT_EQ(mapping.layers.at("PNO").flags, (std::vector<std::string>{"PARSELNO"}));
+  EXPECT_EQ(mapping.layers.at("PNO").height, 2.0);
+  EXPECT_EQ(mapping.attributes.block, "ada");
+  EXPECT_EQ(mapping.attributes.parcel, "parsel");
+  EXPECT_EQ(mapping.attributes.owner, "malik");
+  EXPECT_EQ(mapping.attributes.land_use, "nitelik");
+  EXPECT_EQ(mapping.attributes.old_parcel, "eski_parsel");
+}
+
+struct BadMappingCase {
+  const char* name;
+  const char* text;
+  const char* message;  // part of the error
+};
+
+void PrintTo(const BadMappingCase& c, std::ostream* os) { *os << c.name; }
+
+class ParseMappingRefuses : public ::testing::TestWithParam<BadMappingCase> {};
+
+TEST_P(ParseMappingRefuses, WithAMessageNamingTheProblem) {
+  try {
+    ParseMapping(GetParam().text, "harita.toml");
+    FAIL() << "no error";
+  } catch (const GisError& e) {
+    EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseMappingRefuses,
+    ::testing::Values(
+        BadMappingCase{"not_toml", "[layers\nA = 1\n", "harita.toml (line 1)"},
+        BadMappingCase{"unknown_flag", "[layers]\nA = [\"PARSEL\"]\n", "\"PARSEL\" is not a layer role flag"},
+        BadMappingCase{"height_not_a_number", "[layers]\nA = [\"PARSELNO\", \"YaziBoyu=iki\"]\n",
+                       "YaziBoyu takes a number"},
+        BadMappingCase{"flags_not_a_list", "[layers]\nA = \"PARSEL_ALAN\"\n", "expected a list of role flags"},
+        BadMappingCase{"unknown_attribute", "[attributes]\narea = \"alan\"\n", "attributes.area: unknown attribute"},
+        BadMappingCase{"field_not_a_text", "[attributes]\nblock = 3\n", "expected a text in quotes"},
+        BadMappingCase{"unknown_key", "[katmanlar]\n", "katmanlar: unknown key"}),
+    [](const ::testing::TestParamInfo<BadMappingCase>& info) { return std::string(info.param.name); });
+
+TEST(GuessRoles, KnowsTheCommonLayerNamesWithoutRegardToCase) {
+  EXPECT_EQ(GuessRoles("parsel")->flags, (std::vector<std::string>{"PARSEL_ALAN", "KROKI_LAYER"}));
+  EXPECT_EQ(GuessRoles("ADA")->flags, (std::vector<std::string>{"ADA_ALAN", "KROKI_LAYER"}));
+  EXPECT_EQ(GuessRoles("PNO")->height, 2.0);
+  EXPECT_FALSE(GuessRoles("ELEKTRIK_HATTI").has_value());
+}
+
+TEST(GuessField, TakesAWellKnownFieldName) {
+  const std::vector<std::string> fields = {"fid", "ADA_NO", "Parsel", "Malik"};
+  EXPECT_EQ(GuessField("block", fields), "ADA_NO");
+  EXPECT_EQ(GuessField("parcel", fields), "Parsel");
+  EXPECT_EQ(GuessField("owner", fields), "Malik");
+  EXPECT_EQ(GuessField("land_use", fields), "");
+}
+
+struct ZoneCase {
+  const char* name;
+  double longitude;
+  int epsg;
+};
+
+void PrintTo(const ZoneCase& c, std::ostream* os) { *os << c.name; }
+
+class ZoneEpsg : public ::testing::TestWithParam<ZoneCase> {};
+
+TEST_P(ZoneEpsg, IsTheZoneOfTheNearestCentralMeridian) {
+  EXPECT_EQ(ZoneEpsgForLongitude(GetParam().longitude), GetParam().epsg);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZoneEpsg,
+                         ::testing::Values(ZoneCase{"western_edge", 25.6, 5253},
+                                           ZoneCase{"just_west_of_28_5", 28.499, 5253},
+                                           ZoneCase{"on_the_border_goes_east", 28.5, 5254},
+                                           ZoneCase{"ankara", 32.85, 5255}, ZoneCase{"van", 43.4, 5258},
+                                           ZoneCase{"eastern_edge", 46.4, 5259}),
+                         [](const ::testing::TestParamInfo<ZoneCase>& info) { return std::string(info.param.name); });
+
+TEST(ZoneEpsg, RefusesLongitudesOutsideTheCountry) {
+  EXPECT_THROW(ZoneEpsgForLongitude(13.4), GisError);
+  EXPECT_THROW(ZoneEpsgForLongitude(47.0), GisError);
+}
+
+TEST(ParseNationalGridCrs, TakesOnlyTheZonesOfTheGrid) {
+  EXPECT_EQ(ParseNationalGridCrs("EPSG:5254"), 5254);
+  EXPECT_EQ(ParseNationalGridCrs("epsg:5259"), 5259);
+  EXPECT_EQ(ParseNationalGridCrs("5253"), 5253);
+  EXPECT_THROW(ParseNationalGridCrs("EPSG:4326"), GisError);
+  EXPECT_THROW(ParseNationalGridCrs("TM30"), GisError);
+}
+
+}  // namespace
+}  // namespace kroki::gis
