@@ -184,6 +184,21 @@ TEST(WriteXls, AFolderThatIsNotThereIsAFileError) {
   EXPECT_THROW(WriteXls(dir.File("yok/liste.xls"), {{"Liste", {"Ada"}, {{1}}}}), host::FileError);
 }
 
+// GDAL's XLS driver reads through FreeXL, a reader of its own.
+TEST(WriteXls, ReadsBackThroughGdal) {
+  TempDir dir;
+  const std::string path = dir.File("liste.xls");
+  WriteXls(path, {{"Parseller", {"Ada", "Alan", "Malik"}, {{101, 532.25, kTurkish}, {102, -7, "Ahmet Öztürk"}}},
+                  {"Şişli", {"Nokta", "Y"}, {{"N1", 478123.456}}}});
+  const testing::CommandResult converted =
+      testing::Run("ogr2ogr --config OGR_XLS_HEADERS FORCE -f CSV " + testing::ShellQuote(dir.File("csv")) + " " +
+                   testing::ShellQuote(path));
+  ASSERT_EQ(converted.exit_code, 0) << converted.output;
+  EXPECT_EQ(ReadAll(dir.File("csv/Parseller.csv")),
+            std::string("Ada,Alan,Malik\n101,532.25,") + kTurkish + "\n102,-7,Ahmet Öztürk\n");
+  EXPECT_EQ(ReadAll(dir.File("csv/Şişli.csv")), "Nokta,Y\nN1,478123.456\n");
+}
+
 TEST(WriteXls, OpensInLibreOfficeWhenItIsInstalled) {
   if (testing::Run("command -v soffice").exit_code != 0) GTEST_SKIP() << "LibreOffice is not installed";
   TempDir dir;
