@@ -1,7 +1,6 @@
 #include "sketch/coordinate_table.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <exception>
 #include <set>
@@ -9,7 +8,7 @@
 
 #include "db/names.h"
 #include "host/host_app.h"
-#include "sketch/sketch_error.h"
+#include "sketch/point_names.h"
 #include "sketch/sketch_layers.h"
 #include "sketch/sketch_names.h"
 #include "sketch/template_layers.h"
@@ -69,17 +68,6 @@ std::vector<TableRow> TableRows(db::Database& database, app::UiPort& ui, std::ve
     if (found.size() == 1 && found.front()) rows.push_back(*found.front());
   }
   return rows;
-}
-
-// The decimal form of digits read as a whole number ("012" gives "12").
-std::string WholeNumberText(const std::string& digits, const std::string& name) {
-  long long value = 0;
-  const char* last = digits.data() + digits.size();
-  const auto [end, error] = std::from_chars(digits.data(), last, value);
-  if (digits.empty() || error != std::errc() || end != last) {
-    throw SketchError("the point name \"" + name + "\" does not end in a whole number");
-  }
-  return std::to_string(value);
 }
 
 }  // namespace

@@ -40,18 +40,6 @@ constexpr int kTurnStep = 10;
 constexpr double kClearanceGap = 0.25;
 constexpr int kFullTurn = 400;
 
-// The decimal form of digits read as a whole number ("012" gives "12").
-std::string WholeNumberText(const std::string& digits, const std::string& name) {
-  long long value = 0;
-  const char* first = digits.data();
-  const char* last = first + digits.size();
-  const auto [end, error] = std::from_chars(first, last, value);
-  if (digits.empty() || error != std::errc() || end != last) {
-    throw SketchError("the point name \"" + name + "\" does not end in a whole number");
-  }
-  return std::to_string(value);
-}
-
 // The point name as the block list writes it: leading zeros dropped, an
 // offset point ("OS3") put under its block.
 std::string NormalisedName(const std::string& name, const std::string& block) {
@@ -222,6 +210,17 @@ class PointNamer {
 };
 
 }  // namespace
+
+std::string WholeNumberText(const std::string& digits, const std::string& name) {
+  long long value = 0;
+  const char* first = digits.data();
+  const char* last = first + digits.size();
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (digits.empty() || error != std::errc() || end != last) {
+    throw SketchError("the point name \"" + name + "\" does not end in a whole number");
+  }
+  return std::to_string(value);
+}
 
 std::optional<std::string> PointLabelText(const std::string& name, const std::string& block) {
   const std::string normalised = NormalisedName(name, block);

@@ -30,6 +30,10 @@ std::optional<std::string> PointLabelText(const std::string& name, const std::st
 // single bearing gives itself. bearings must not be empty.
 double FreestDirection(std::vector<int> bearings);
 
+// The decimal form of digits read as a whole number ("012" gives "12");
+// throws SketchError naming the point name when they are not one.
+std::string WholeNumberText(const std::string& digits, const std::string& name);
+
 // Names the boundary points of the active sketch (points on the
 // point-number layers of roles, which must have been resolved against the
 // sketch), block being the sheet's block and rotation the angle of every
