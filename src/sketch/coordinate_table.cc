@@ -1,13 +1,13 @@
 #include "sketch/coordinate_table.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 #include <set>
 #include <tuple>
 
 #include "db/names.h"
 #include "host/host_app.h"
+#include "sketch/koor_rows.h"
 #include "sketch/point_names.h"
 #include "sketch/sketch_layers.h"
 #include "sketch/sketch_names.h"
@@ -25,12 +25,6 @@ constexpr const char* kNoAnchors = "Koordinat listesi yazılmadı: şablonda $NO
 constexpr const char* kNoTableLayer = "Koordinat listesi yazılmadı: şablonda KOOR tabakası yok";
 constexpr double kRowPitch = 1.7;
 constexpr int kSurveyNameColour = 0;
-
-std::string TwoDecimals(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
-}
 
 struct TableRow {
   std::string name;
@@ -102,8 +96,8 @@ int AddCoordinateTable(app::Workspace& workspace, const TitleBlockAnchors& ancho
   }
   double set_width = 0.0;
   for (const TableRow& row : rows) {
-    for (const auto& [anchor, text] : {std::pair{*anchors.no, row.name}, std::pair{*anchors.ky, TwoDecimals(row.y)},
-                                       std::pair{*anchors.kx, TwoDecimals(row.x)}}) {
+    for (const auto& [anchor, text] : {std::pair{*anchors.no, row.name}, std::pair{*anchors.ky, KoorText(row.y)},
+                                       std::pair{*anchors.kx, KoorText(row.x)}}) {
       set_width = std::max(set_width, anchor.Y() - anchors.no->Y() + host.TextLength(make(anchor, text)) + 2.0 * h);
     }
   }
@@ -116,8 +110,8 @@ int AddCoordinateTable(app::Workspace& workspace, const TitleBlockAnchors& ancho
       return HostCoord(anchor.X() - in_set * pitch, anchor.Y() + set * set_width);
     };
     host.AddObject(make(at(*anchors.no), row.name));
-    host.AddObject(make(at(*anchors.ky), TwoDecimals(row.y)));
-    host.AddObject(make(at(*anchors.kx), TwoDecimals(row.x)));
+    host.AddObject(make(at(*anchors.ky), KoorText(row.y)));
+    host.AddObject(make(at(*anchors.kx), KoorText(row.x)));
     ++k;
   }
   return k;

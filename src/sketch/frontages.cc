@@ -1,7 +1,6 @@
 #include "sketch/frontages.h"
 
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -9,6 +8,7 @@
 #include "db/names.h"
 #include "host/host_app.h"
 #include "sketch/clutter.h"
+#include "sketch/koor_rows.h"
 #include "sketch/sketch_layers.h"
 #include "sketch/sketch_names.h"
 
@@ -20,12 +20,6 @@ using host::HostCoord;
 using host::HostObject;
 
 constexpr const char* kFrontagesWritten = "Cepheler Yazıldı....";
-
-std::string TwoDecimals(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
-}
 
 // The koor point number of the registered position p, empty when no row
 // has it.
@@ -52,7 +46,7 @@ double FrontageAngle(const HostCoord& a, const HostCoord& b, double distance, ap
     theta = -std::numbers::pi / 2.0;
   }
   const double grads = std::nearbyint(theta * 200.0 / std::numbers::pi);  // halves to even
-  ui.Log(std::to_string(static_cast<long long>(grads)) + "___" + TwoDecimals(distance));
+  ui.Log(std::to_string(static_cast<long long>(grads)) + "___" + KoorText(distance));
   if (grads >= 50.0 && grads <= 100.0) theta += std::numbers::pi;
   return theta;
 }
@@ -123,7 +117,7 @@ void WriteFrontages(app::Workspace& workspace, const db::RoleVariables& roles) {
       const HostCoord c2 = math.PointAlong(line.Point1(), line.Point2(), length / 2.0, max_height);
       const HostCoord c3 = math.PointAlong(line.Point1(), line.Point2(), length / 2.0, 0.0);
       const double angle = FrontageAngle(line.Point1(), line.Point2(), distance, ui);
-      const std::string value = TwoDecimals(distance);
+      const std::string value = KoorText(distance);
       const auto make = [&](const HostCoord& at, double height) {
         return host.MakeTextObject(at, value, 0, 1, height, angle, "M", frontage_layer);
       };
