@@ -12,6 +12,7 @@
 #include "cli/drawing_commands.h"
 #include "cli/gis_commands.h"
 #include "cli/operation_commands.h"
+#include "cli/report_commands.h"
 #include "cli/reported_failure.h"
 #include "cli/sketch_commands.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   kroki::cli::AddOperationCommands(program);
   kroki::cli::AddSketchCommands(program);
   kroki::cli::AddGisCommands(program);
+  kroki::cli::AddReportCommands(program);
   try {
     program.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

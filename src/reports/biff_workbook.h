@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "report/spreadsheet.h"
+#include "reports/spreadsheet.h"
 
-namespace kroki::report {
+namespace kroki::reports {
 
 // The most rows and columns one BIFF8 worksheet holds.
 inline constexpr std::size_t kMaxSheetRows = 65536;
@@ -32,4 +32,4 @@ std::string WorkbookStream(const std::vector<Sheet>& sheets);
 // UTF-16 code units of a UTF-8 text, as the workbook stores them.
 std::u16string Utf16(const std::string& text);
 
-}  // namespace kroki::report
+}  // namespace kroki::reports

@@ -1,4 +1,4 @@
-#include "report/biff_workbook.h"
+#include "reports/biff_workbook.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,7 +10,7 @@
 
 #include "host/utf8.h"
 
-namespace kroki::report {
+namespace kroki::reports {
 namespace {
 
 // Record types.
@@ -390,4 +390,4 @@ std::string WorkbookStream(const std::vector<Sheet>& sheets) {
   return out;
 }
 
-}  // namespace kroki::report
+}  // namespace kroki::reports

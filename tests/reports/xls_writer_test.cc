@@ -1,4 +1,4 @@
-#include "report/xls_writer.h"
+#include "reports/xls_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "host/errors.h"
-#include "report/report_error.h"
+#include "reports/report_error.h"
 #include "test_support.h"
 
-namespace kroki::report {
+namespace kroki::reports {
 namespace {
 
 using testing::TempDir;
@@ -26,7 +26,7 @@ constexpr char kTurkish[] = "Çağlayan Şişli ĞÜİÖ ığüşöç";
 // The workbook as xlrd reads it (see xls_oracle.py for the form).
 std::string Dump(const std::string& path) {
   const testing::CommandResult read =
-      testing::Run(testing::Python() + " " + testing::ShellQuote(testing::SourcePath("tests/report/xls_oracle.py")) +
+      testing::Run(testing::Python() + " " + testing::ShellQuote(testing::SourcePath("tests/reports/xls_oracle.py")) +
                    " dump " + testing::ShellQuote(path));
   EXPECT_EQ(read.exit_code, 0) << read.output;
   return read.output;
@@ -272,4 +272,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ExtensionCase>& info) { return info.param.name; });
 
 }  // namespace
-}  // namespace kroki::report
+}  // namespace kroki::reports

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace kroki::report {
+namespace kroki::reports {
 
 // The bytes of a compound document, version 3 (512-byte sectors), holding
 // workbook as its "Workbook" stream.
@@ -17,4 +17,4 @@ namespace kroki::report {
 // in the header, further ones in chained DIFAT sectors.
 std::string CompoundFile(std::string_view workbook);
 
-}  // namespace kroki::report
+}  // namespace kroki::reports

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-namespace kroki::report {
+namespace kroki::reports {
 
 // One cell: empty, a text (UTF-8) or a number. The constructors are
 // implicit so that a row reads as {"101", 12.5, "Şişli"}.
@@ -34,4 +34,4 @@ struct Sheet {
   std::vector<std::vector<Cell>> rows;
 };
 
-}  // namespace kroki::report
+}  // namespace kroki::reports

@@ -6,11 +6,11 @@
 
 #include <stdexcept>
 
-namespace kroki::report {
+namespace kroki::reports {
 
 class ReportError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-}  // namespace kroki::report
+}  // namespace kroki::reports

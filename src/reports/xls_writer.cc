@@ -1,4 +1,4 @@
-#include "report/xls_writer.h"
+#include "reports/xls_writer.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -7,11 +7,11 @@
 
 #include "host/atomic_file.h"
 #include "host/utf8.h"
-#include "report/biff_workbook.h"
-#include "report/compound_file.h"
-#include "report/report_error.h"
+#include "reports/biff_workbook.h"
+#include "reports/compound_file.h"
+#include "reports/report_error.h"
 
-namespace kroki::report {
+namespace kroki::reports {
 namespace {
 
 constexpr std::string_view kForbiddenInName = "[]:*?/\\";
@@ -127,4 +127,4 @@ std::string WithXlsExtension(const std::string& path) {
   return path + std::string(kExtension);
 }
 
-}  // namespace kroki::report
+}  // namespace kroki::reports

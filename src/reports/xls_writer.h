@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "report/spreadsheet.h"
+#include "reports/spreadsheet.h"
 
-namespace kroki::report {
+namespace kroki::reports {
 
 // The sheets as they can be written:
 // - a name loses the characters a sheet name may not hold ([]:*?/\ become
@@ -32,4 +32,4 @@ void WriteXls(const std::string& path, const std::vector<Sheet>& sheets);
 // ("liste" → "liste.xls"; "LISTE.XLS" stays).
 std::string WithXlsExtension(const std::string& path);
 
-}  // namespace kroki::report
+}  // namespace kroki::reports

@@ -1,4 +1,4 @@
-#include "report/compound_file.h"
+#include "reports/compound_file.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "test_support.h"
 
-namespace kroki::report {
+namespace kroki::reports {
 namespace {
 
 using testing::TempDir;
@@ -59,7 +59,7 @@ TEST_P(CompoundFileStream, HoldsTheWorkbookStreamAsXlrdReadsIt) {
   WriteAll(dir.File("book.ole"), file);
   WriteAll(dir.File("raw.bin"), raw);
   const testing::CommandResult read = testing::Run(
-      testing::Python() + " " + testing::ShellQuote(testing::SourcePath("tests/report/xls_oracle.py")) + " stream " +
+      testing::Python() + " " + testing::ShellQuote(testing::SourcePath("tests/reports/xls_oracle.py")) + " stream " +
       testing::ShellQuote(dir.File("book.ole")) + " " + testing::ShellQuote(dir.File("raw.bin")));
   EXPECT_EQ(read.exit_code, 0) << read.output;
   EXPECT_EQ(read.output, "same\n");
@@ -77,4 +77,4 @@ INSTANTIATE_TEST_SUITE_P(Sizes, CompoundFileStream,
                          [](const ::testing::TestParamInfo<StreamCase>& info) { return info.param.name; });
 
 }  // namespace
-}  // namespace kroki::report
+}  // namespace kroki::reports

@@ -1,4 +1,4 @@
-#include "report/compound_file.h"
+#include "reports/compound_file.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace kroki::report {
+namespace kroki::reports {
 namespace {
 
 constexpr std::size_t kSectorSize = 512;
@@ -140,4 +140,4 @@ std::string CompoundFile(std::string_view workbook) {
   return file;
 }
 
-}  // namespace kroki::report
+}  // namespace kroki::reports
