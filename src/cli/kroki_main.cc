@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/check_commands.h"
 #include "cli/db_commands.h"
 #include "cli/drawing_commands.h"
 #include "cli/gis_commands.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   kroki::cli::AddOperationCommands(program);
   kroki::cli::AddSketchCommands(program);
   kroki::cli::AddGisCommands(program);
+  kroki::cli::AddCheckCommands(program);
   try {
     program.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
