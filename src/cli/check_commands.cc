@@ -31,6 +31,8 @@ void RequireFile(const std::string& path, const std::string& what) {
 // and to the lists of the project database: the drawing is saved in place
 // as "Kontrol" leaves it, as the other operations' commands do, and the
 // lists are kept only once it is saved, so that drawing and lists agree.
+// Without the points check nothing in the drawing changes and the file is
+// not written.
 void RunCheck(const CheckOptions& options) {
   RequireFile(options.drawing, "drawing");
   RequireFile(options.db.database, "project database");
@@ -42,7 +44,8 @@ void RunCheck(const CheckOptions& options) {
   std::cout << result.area_blocks << " area-check blocks, " << result.overlapping_rows << " overlapping-parcel rows, "
             << result.point_error_rows << " point-error rows, " << result.listed_layer_rows << " listed-layer rows ("
             << result.parcel_points << " boundary points recorded)\n";
-  if (options.no_save) {
+  // Without the points check the drawing is left as it was.
+  if (options.no_save || options.no_points) {
     until_saved.Commit();
     return;
   }
@@ -73,7 +76,8 @@ void AddCheckCommands(CLI::App& program) {
   options->db.profile_option =
       check->add_option("--profile", options->db.profile, "Settings profile ID (default: the first)");
   check->add_flag("--no-points", options->no_points,
-                  "Leave out the points check (\"Nokta Kontrolleri\"): its lists keep what they hold");
+                  "Leave out the points check (\"Nokta Kontrolleri\"): its lists keep what they hold, and the "
+                  "drawing, which nothing else changes, is not written");
   check->add_flag("--no-save", options->no_save, "Leave the drawing file as it is (the lists are still written)");
   check->callback([options] { RunCheck(*options); });
 }

@@ -58,8 +58,10 @@ TEST_F(KrokiCheckCli, WithoutThePointsCheckKeepsItsListsAndFindingsDoNotFailTheR
   ASSERT_EQ(RunKroki(Args()).exit_code, 0);
   const std::int64_t problems = Count(db_, "NKontrolList");
   const std::int64_t points = Count(db_, "PARSEL_NOKTA");
+  const auto before = std::filesystem::last_write_time(drawing_);
   const auto run = RunKroki(Args(" --no-points"));
   ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(std::filesystem::last_write_time(drawing_), before);  // nothing in it changed
   EXPECT_FALSE(Has(run.output, "Parsel noktaları yazıldı__"));
   EXPECT_EQ(Count(db_, "NKontrolList"), problems);
   EXPECT_EQ(Count(db_, "PARSEL_NOKTA"), points);

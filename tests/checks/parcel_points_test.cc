@@ -238,6 +238,10 @@ TEST_F(ChecksTest, EasementCornersGoToTheEasementListAndKeepTheirPointsAsTheyAre
   }
   EXPECT_TRUE(Rows("SELECT * FROM PARSEL_NOKTA WHERE NoktaAdi LIKE '10501%'").empty());
   EXPECT_EQ(ObjectsOn("NOKTA_HATA", host::kTypeCircle).size(), 1u);
+
+  // A second check lists the easement corners anew, not twice.
+  CheckParcelPoints(Workspace());
+  EXPECT_EQ(Rows("SELECT * FROM TblIrt").size(), 3u);
 }
 
 TEST_F(ChecksTest, WithoutEasementLayersTheEasementStepIsLeftOut) {
