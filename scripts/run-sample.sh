@@ -4,8 +4,8 @@
 # reads the drawing into the database, divides every block into sheets,
 # renders the drawing with the sheet outlines, lists the sheets and writes
 # one measurement sketch per sheet ("Kroki Oluştur") from the default
-# template, each also as an A3 PDF, and writes the coordinate summary of
-# one block. Results go to out/sample/.
+# template, each also as an A3 PDF, then checks the drawing ("Kontrol")
+# and writes the coordinate summary of one block. Results go to out/sample/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -36,9 +36,14 @@ mkdir -p "$out/templates" "$out/kroki"
 ./build/kroki template new "$out/templates/kroki_sablon.ncz"
 ./build/kroki sketch "$out/sample.ncz" --db "$out/proje.kdb" --all --pdf --book "$out/kroki.pdf" > "$out/sketch.log"
 tail -n 2 "$out/sketch.log"
+# "Kontrol": block areas against their parcels, overlapping parcels, corners
+# without a boundary point (circled on NOKTA_HATA) and doubled vertices;
+# the lists go to the project database, the marks into sample.ncz.
+./build/kroki check "$out/sample.ncz" --db "$out/proje.kdb" > "$out/check.log"
+tail -n 2 "$out/check.log"
 # "Koordine Özet": the coordinate summary of the first block, from the
 # points that the points check recorded (templates/reports, installed
 # beside the program in build/templates/reports).
 mkdir -p "$out/raporlar"
 ./build/kroki report koordinat --db "$out/proje.kdb" --blocks 101 --pdf "$out/raporlar"
-echo "Sample project in $out: sample.ncz, proje.kdb, sample.dxf, sample.pdf, sample.png, sheets.pdf, sheets.tsv, divide.log, kroki/ (sketches), kroki.pdf (all sketches), sketch.log, raporlar/KOORDINE_OZET_101.PDF"
+echo "Sample project in $out: sample.ncz, proje.kdb, sample.dxf, sample.pdf, sample.png, sheets.pdf, sheets.tsv, divide.log, kroki/ (sketches), kroki.pdf (all sketches), sketch.log, check.log, raporlar/KOORDINE_OZET_101.PDF"

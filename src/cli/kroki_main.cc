@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/check_commands.h"
 #include "cli/db_commands.h"
 #include "cli/drawing_commands.h"
 #include "cli/gis_commands.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
   kroki::cli::AddOperationCommands(program);
   kroki::cli::AddSketchCommands(program);
   kroki::cli::AddGisCommands(program);
+  kroki::cli::AddCheckCommands(program);
   kroki::cli::AddReportCommands(program);
   try {
     program.parse(argc, argv);

@@ -1,0 +1,281 @@
+#include "checks/parcel_points.h"
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "app/toolkit.h"
+#include "checks/check_rules.h"
+#include "checks/check_texts.h"
+#include "db/names.h"
+#include "host/host_app.h"
+#include "import/read_drawing.h"
+
+namespace kroki::checks {
+namespace {
+
+using db::Statement;
+using host::HostCoord;
+using host::HostEnumSet;
+using host::HostObject;
+using host::HostPolyline;
+
+constexpr int kEventsEvery = 64;  // areas between window events
+
+// What a corner's points are written to: the boundary of a parcel or
+// block, or an easement area.
+enum class CornerKind { kBoundary, kEasement };
+
+std::string From(const char* table) { return std::string(" FROM ") + db::QuoteIdentifier(table); }
+
+class PointsCheck {
+ public:
+  explicit PointsCheck(app::Workspace& workspace)
+      : ws_(workspace), host_(workspace.Host()), ui_(workspace.Ui()), database_(workspace.Database()) {}
+
+  void Run();
+
+ private:
+  struct Writers {
+    explicit Writers(db::Database& database)
+        : point(database.Prepare(std::string("INSERT INTO ") + db::table::kParselNokta +
+                                 " (ADA, PARSEL, NoktaAdi, x, y, Tip, TABAKA, CEPHE) "
+                                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")),
+          problem(database.Prepare(std::string("INSERT INTO ") + db::table::kNKontrolList +
+                                   " (HATATIP, PARSEL1, PARSEL1Pos, NoktaNo, NoktaPos) VALUES (?1, ?2, ?3, ?4, ?5)")),
+          easement(database.Prepare(std::string("INSERT INTO ") + db::table::kTblIrt +
+                                    " (ADA, PARSEL, IRTAD, ALAN, NoktaAdi, x, y, TABAKA, CEPHE) "
+                                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")) {}
+    Statement point;
+    Statement problem;
+    Statement easement;
+  };
+
+  int LayerIndex(const std::string& name) const { return name.empty() ? -1 : host_.Layers().IndexOf(name); }
+  const std::string& LayerName(int index);
+  int RowCount(const char* table) {
+    return static_cast<int>(std::get<std::int64_t>(database_.QueryValue("SELECT COUNT(*)" + From(table))));
+  }
+  void RecreateErrorLayer();
+  void BoundaryCorners();
+  void OtherPoints();
+  void EasementCorners();
+  void CheckCorners(CornerKind kind, const HostObject& area, int area_index);
+  void CheckCorner(CornerKind kind, const HostObject& area, int area_index, const AreaName& name,
+                   const HostPolyline& outline, int i);
+
+  app::Workspace& ws_;
+  host::HostApp& host_;
+  app::UiPort& ui_;
+  db::Database& database_;
+  std::optional<Writers> writers_;
+  HostEnumSet point_layers_;
+  int error_layer_ = -1;
+  // The area and the point read last, for the error boxes; the drawing
+  // position of that point, for the NoktaPos of a corner without one.
+  std::string last_area_;
+  std::string last_point_;
+  std::optional<int> last_point_index_;
+  // Names that PARSEL_NOKTA holds (it is emptied at the start).
+  std::unordered_set<std::string> recorded_;
+  std::unordered_map<int, std::string> layer_names_;
+};
+
+const std::string& PointsCheck::LayerName(int index) {
+  auto it = layer_names_.find(index);
+  if (it == layer_names_.end()) {
+    std::string name = host_.Layers().Exists(index) ? host_.Layers().LayerAt(index).Name() : std::string();
+    it = layer_names_.emplace(index, std::move(name)).first;
+  }
+  return it->second;
+}
+
+void PointsCheck::Run() {
+  try {
+    for (const char* table : {db::table::kParselNokta, db::table::kTblIrt}) {
+      database_.Exec("DELETE" + From(table));
+    }
+    ws_.ResolveRoles();
+    RecreateErrorLayer();
+    import::ReadDrawing(ws_);
+    point_layers_ = ws_.Roles().PointNoLayerSet;
+    if (point_layers_.Empty()) {
+      ui_.Information(text::kNoPointLayers);
+      return;
+    }
+    writers_.emplace(database_);
+    BoundaryCorners();
+    OtherPoints();
+    if (!ws_.Roles().EasementLayerSet.Empty()) EasementCorners();
+  } catch (const std::exception& e) {
+    host_.ProgressEnd();
+    ui_.Error(text::kPointCheckFailed + last_area_ + "_" + last_point_ + "__:" + e.what());
+  }
+}
+
+void PointsCheck::RecreateErrorLayer() {
+  host::HostLayers& layers = host_.Layers();
+  if (const int old = layers.IndexOf(kErrorLayer); old >= 0) layers.DeleteLayer(old, true);
+  error_layer_ = layers.AddLayer(kErrorLayer, kErrorLayerColour);
+  layer_names_.clear();
+}
+
+void PointsCheck::BoundaryCorners() {
+  HostEnumSet layers;
+  for (int index : {LayerIndex(ws_.Roles().RoleParcelLayer), LayerIndex(ws_.Roles().RoleBlockLayer)}) {
+    if (index >= 0) layers.Add(index);
+  }
+  if (!layers.Empty()) {
+    const int total = RowCount(db::table::kAda) + RowCount(db::table::kParselGeo);
+    const std::string of_total = "/" + std::to_string(total) + "....";
+    host_.ProgressBegin("", total);
+    int count = 0;
+    // Points are written back while the areas are scanned, so each area is
+    // taken as a copy.
+    host::HostScan scan = host_.BeginScan(std::nullopt, layers, HostEnumSet{host::kTypePolyline});
+    HostObject area;
+    while (scan.NextObject(area)) {
+      last_area_ = area.Name();
+      ++count;
+      host_.ProgressBegin(std::to_string(count) + of_total + area.Name() + text::kCornersCaption, total);
+      host_.ProgressStep(count);
+      if (count % kEventsEvery == 0) ui_.ProcessEvents();
+      CheckCorners(CornerKind::kBoundary, area, scan.CurrentIndex());
+    }
+    host_.ProgressEnd();
+  }
+  ui_.Log(text::kCornersWritten + TimeText());
+}
+
+void PointsCheck::CheckCorners(CornerKind kind, const HostObject& area, int area_index) {
+  const AreaName name = SplitAreaName(area.Name());
+  const HostPolyline outline = area.Polyline();
+  for (int i = 0; i < outline.VertexCount(); ++i) {
+    try {
+      CheckCorner(kind, area, area_index, name, outline, i);
+    } catch (const std::exception& e) {
+      ui_.Error(text::kVertexFailed + std::to_string(i) + "__ " + area.Name() + "__" + last_point_ + "__:" + e.what());
+    }
+  }
+}
+
+void PointsCheck::CheckCorner(CornerKind kind, const HostObject& area, int area_index, const AreaName& name,
+                              const HostPolyline& outline, int i) {
+  const HostCoord& corner = outline.Vertex(i);
+  const std::string index_text = std::to_string(i);
+  if (kind == CornerKind::kBoundary && i > 0 && corner.SameAs(outline.Vertex(i - 1))) {
+    writers_->problem.BindAll(text::kDoubledVertex, area.Name(), area_index, index_text, std::nullopt).Run();
+  }
+  const bool last = i + 1 == outline.VertexCount();
+  const double side = last ? 0.0 : Rounded(host_.Math().Distance(corner, outline.Vertex(i + 1), 0), 2);
+  const host::HostWorldType window(HostCoord(corner.X() - kCornerWindow, corner.Y() - kCornerWindow),
+                                   HostCoord(corner.X() + kCornerWindow, corner.Y() + kCornerWindow));
+  bool found = false;
+  {
+    host::HostScan points = host_.BeginScan(window, point_layers_, HostEnumSet{host::kTypePoint});
+    while (points.Next()) {
+      const HostObject& point = points.Current();
+      const int point_index = points.CurrentIndex();
+      last_point_ = point.Name();
+      last_point_index_ = point_index;
+      if (!OnCorner(host_.Math().Distance(corner, point.Point1(), 0))) continue;
+      found = true;
+      const std::string& layer = LayerName(point.LayerIndex());
+      if (kind == CornerKind::kEasement) {
+        writers_->easement
+            .BindAll(name.block, name.parcel, area.Name(), area.Area(), point.Name(), corner.X(), corner.Y(), layer,
+                     side)
+            .Run();
+        continue;
+      }
+      writers_->point.BindAll(name.block, name.parcel, point.Name(), corner.X(), corner.Y(), kCornerPoint, layer, side)
+          .Run();
+      recorded_.insert(point.Name());
+      // A point shared by several corners is written back once: the later
+      // corners find it marked already.
+      if (point.Tag() != tag::kParcelPoint || point.GisKey() != name.block) {
+        HostObject marked = point;
+        marked.SetTag(tag::kParcelPoint);
+        marked.SetGisKey(name.block);
+        host_.ReplaceObject(point_index, marked);
+      }
+    }
+  }
+  if (found) return;
+  host_.AddObject(host_.MakeCircleObject(corner, kErrorCircleRadius, error_layer_, 0, 0.0));
+  const bool boundary = kind == CornerKind::kBoundary;
+  writers_->problem.BindAll(boundary ? text::kNoPointOnCorner : text::kNoPointOnEasementCorner, area.Name(), area_index,
+                            index_text, db::Value{});
+  if (last_point_index_) writers_->problem.Bind(5, *last_point_index_);
+  writers_->problem.Run();
+  ui_.Log(text::kWarning + area.Name() + (boundary ? text::kParcelCorner : text::kEasementCorner) + index_text +
+          text::kCornerWithoutPoint);
+}
+
+void PointsCheck::OtherPoints() {
+  const int block_layer = LayerIndex(ws_.Roles().RoleBlockLayer);
+  const int total = RowCount(db::table::kAda);
+  host_.ProgressBegin(text::kOtherPointsCaption, total);
+  if (block_layer >= 0) {
+    const geometry::PolygonToolkit toolkit = app::Toolkit(ws_);
+    const std::string of_total = "/" + std::to_string(total) + "...";
+    int count = 0;
+    host::HostScan blocks = host_.BeginScan(std::nullopt, HostEnumSet{block_layer}, HostEnumSet{host::kTypePolyline});
+    HostObject block;
+    while (blocks.NextObject(block)) {
+      const std::string& block_name = block.Name();
+      last_area_ = block_name;
+      ++count;
+      host_.ProgressBegin(std::to_string(count) + of_total + block_name + text::kBlockOtherPointsCaption, total);
+      host_.ProgressStep(count);
+      if (count % kEventsEvery == 0) ui_.ProcessEvents();
+      const HostPolyline reach = toolkit.OffsetOutline(block.Polyline(), kOtherPointsJoin, kOtherPointsReach);
+      if (reach.VertexCount() == 0) continue;
+      host::HostScan points = host_.BeginScan(reach.Extent(), point_layers_, HostEnumSet{host::kTypePoint});
+      while (points.Next()) {
+        const HostObject& point = points.Current();
+        const int point_index = points.CurrentIndex();
+        const std::string& point_name = point.Name();
+        last_point_ = point_name;
+        host_.HighlightObject(point_index, kHighlightPoint);
+        if (recorded_.contains(point_name) || point_name.starts_with('P') || point_name.starts_with('N') ||
+            point.Tag() == tag::kParcelPoint) {
+          continue;
+        }
+        const std::optional<std::string> prefix = BlockPrefix(point_name, block_name.size());
+        if (!prefix || *prefix != block_name) continue;
+        writers_->point
+            .BindAll(block_name, kNoParcel, point_name, point.Point1().X(), point.Point1().Y(), kOtherPoint,
+                     LayerName(point.LayerIndex()), std::nullopt)
+            .Run();
+        recorded_.insert(point_name);
+        HostObject marked = point;
+        marked.SetTag(point_name.find("OS") != std::string::npos ? tag::kOsPoint : tag::kDetailPoint);
+        marked.SetGisKey(block_name);
+        host_.ReplaceObject(point_index, marked);
+      }
+    }
+  }
+  host_.ProgressEnd();
+  ui_.Log(text::kOtherPointsWritten + TimeText());
+}
+
+void PointsCheck::EasementCorners() {
+  host::HostScan scan = host_.BeginScan(std::nullopt, ws_.Roles().EasementLayerSet, HostEnumSet{host::kTypePolyline});
+  HostObject area;
+  int count = 0;
+  while (scan.NextObject(area)) {
+    last_area_ = area.Name();
+    if (++count % kEventsEvery == 0) ui_.ProcessEvents();
+    CheckCorners(CornerKind::kEasement, area, scan.CurrentIndex());
+  }
+  ui_.Log(text::kEasementCornersWritten + TimeText());
+}
+
+}  // namespace
+
+void CheckParcelPoints(app::Workspace& workspace) { PointsCheck(workspace).Run(); }
+
+}  // namespace kroki::checks

@@ -1,0 +1,149 @@
+// Overlapping parcels: which pairs give AKontrolList rows, and with what.
+#include "checks/overlaps.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "checks_fixture.h"
+
+namespace kroki::checks::testing {
+namespace {
+
+struct OverlapCase {
+  const char* name;
+  // Draws the parcels 105/1 and 105/2 (in that order).
+  std::function<void(ChecksTest&)> draw;
+  std::vector<std::string> areas;  // CAKISMA of the rows, "%.3f"
+};
+
+void PrintTo(const OverlapCase& c, std::ostream* os) { *os << c.name; }
+
+class Overlaps : public ChecksTest, public ::testing::WithParamInterface<OverlapCase> {};
+
+std::string ThreeDecimals(const std::string& value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", std::stod(value));
+  return text;
+}
+
+TEST_P(Overlaps, ListEveryPieceOfTheCommonAreaOfSimpleParcels) {
+  GetParam().draw(*this);
+  Open();
+  EXPECT_EQ(CheckOverlaps(Workspace()), static_cast<int>(GetParam().areas.size()));
+  std::vector<std::string> areas;
+  for (const Row& row : Rows("SELECT * FROM AKontrolList ORDER BY ID")) {
+    EXPECT_EQ(row.at("HATATIP"), "Parseller Çakışıyor");
+    EXPECT_EQ(row.at("PARSEL1"), "105/1");
+    EXPECT_EQ(row.at("PARSEL2"), "105/2");
+    areas.push_back(ThreeDecimals(row.at("CAKISMA")));
+  }
+  EXPECT_EQ(areas, GetParam().areas);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, Overlaps,
+    ::testing::Values(
+        OverlapCase{"SharingAnEdge",
+                    [](ChecksTest& t) {
+                      t.Parcel("105/1", Box(0, 0, 10, 10));
+                      t.Parcel("105/2", Box(0, 10, 10, 10));
+                    },
+                    {}},
+        OverlapCase{"TouchingAtACorner",
+                    [](ChecksTest& t) {
+                      t.Parcel("105/1", Box(0, 0, 10, 10));
+                      t.Parcel("105/2", Box(10, 10, 10, 10));
+                    },
+                    {}},
+        OverlapCase{"OverlappingByFourTenthsOfASquareMetre",
+                    [](ChecksTest& t) {
+                      t.Parcel("105/1", Box(0, 0, 10, 10));
+                      t.Parcel("105/2", Box(0, 9.96, 10, 10));
+                    },
+                    {"0.400"}},
+        OverlapCase{"OneInsideTheOther",
+                    [](ChecksTest& t) {
+                      t.Parcel("105/1", Box(0, 0, 10, 10));
+                      t.Parcel("105/2", Box(2, 2, 3, 4));
+                    },
+                    {"12.000"}},
+        OverlapCase{"CommonPartInTwoPieces",
+                    [](ChecksTest& t) {
+                      t.Parcel("105/1", Ring({{0, 0}, {0, 10}, {10, 10}, {10, 8}, {2, 8}, {2, 2}, {10, 2}, {10, 0}}));
+                      t.Parcel("105/2", Box(5, -1, 10, 12));
+                    },
+                    {"10.000", "10.000"}},
+        OverlapCase{"FirstWithAHole",
+                    [](ChecksTest& t) {
+                      t.Area("105/1", ChecksTest::kParcelLayer, {Box(0, 0, 10, 10)}, {Box(4, 4, 2, 2)});
+                      t.Parcel("105/2", Box(0, 5, 10, 10));
+                    },
+                    {}},
+        OverlapCase{"SecondWithAHole",
+                    [](ChecksTest& t) {
+                      t.Parcel("105/1", Box(0, 5, 10, 10));
+                      t.Area("105/2", ChecksTest::kParcelLayer, {Box(0, 0, 10, 10)}, {Box(4, 4, 2, 2)});
+                    },
+                    {}},
+        OverlapCase{"FirstOfTwoParts",
+                    [](ChecksTest& t) {
+                      t.Area("105/1", ChecksTest::kParcelLayer, {Box(0, 0, 10, 10), Box(0, 30, 10, 10)});
+                      t.Parcel("105/2", Box(0, 5, 10, 10));
+                    },
+                    {}},
+        OverlapCase{"SecondOfTwoParts",
+                    [](ChecksTest& t) {
+                      t.Parcel("105/1", Box(0, 5, 10, 10));
+                      t.Area("105/2", ChecksTest::kParcelLayer, {Box(0, 0, 10, 10), Box(0, 30, 10, 10)});
+                    },
+                    {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChecksTest, OverlapRowsCarryTheDrawingPositionsOfBothParcelsOncePerPair) {
+  const int a = Parcel("105/1", Box(0, 0, 10, 10));
+  const int b = Parcel("105/2", Box(0, 9, 10, 10));
+  const int c = Parcel("105/3", Box(9, 0, 10, 20));
+  Open();
+  EXPECT_EQ(CheckOverlaps(Workspace()), 3);
+  const std::vector<Row> rows = Rows("SELECT * FROM AKontrolList ORDER BY PARSEL1Pos, PARSEL2Pos");
+  ASSERT_EQ(rows.size(), 3u);
+  const std::vector<std::pair<int, int>> pairs = {{a, b}, {a, c}, {b, c}};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].at("PARSEL1Pos"), std::to_string(pairs[i].first));
+    EXPECT_EQ(rows[i].at("PARSEL2Pos"), std::to_string(pairs[i].second));
+    // The position is what the zoom of the list's "Yaklaş" takes.
+    EXPECT_EQ(host_.ReadObject(std::stoi(rows[i].at("PARSEL1Pos"))).Name(), rows[i].at("PARSEL1"));
+    EXPECT_EQ(host_.ReadObject(std::stoi(rows[i].at("PARSEL2Pos"))).Name(), rows[i].at("PARSEL2"));
+    EXPECT_NO_THROW(Workspace().ZoomToObject(std::stoi(rows[i].at("PARSEL2Pos"))));
+  }
+  EXPECT_DOUBLE_EQ(std::stod(rows[0].at("CAKISMA")), 10.0);
+  EXPECT_DOUBLE_EQ(std::stod(rows[1].at("CAKISMA")), 10.0);
+  EXPECT_DOUBLE_EQ(std::stod(rows[2].at("CAKISMA")), 10.0);
+}
+
+TEST_F(ChecksTest, OverlapsOfOtherLayersAreNotParcelOverlaps) {
+  Parcel("105/1", Box(0, 0, 10, 10));
+  Block("105", Box(0, 5, 10, 10));
+  Area("105/2", kPlainLayer, {Box(0, 5, 10, 10)});
+  Open();
+  EXPECT_EQ(CheckOverlaps(Workspace()), 0);
+}
+
+TEST_F(ChecksTest, NamesLongerThanTheirColumnAreListedWhole) {
+  Parcel("12345/678901", Box(0, 0, 10, 10));
+  Parcel("12345/678902", Box(0, 5, 10, 10));
+  Open();
+  EXPECT_EQ(CheckOverlaps(Workspace()), 1);
+  const std::vector<Row> rows = Rows("SELECT PARSEL1, PARSEL2 FROM AKontrolList");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].at("PARSEL1"), "12345/678901");
+  EXPECT_EQ(rows[0].at("PARSEL2"), "12345/678902");
+}
+
+}  // namespace
+}  // namespace kroki::checks::testing
