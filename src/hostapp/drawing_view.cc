@@ -87,6 +87,12 @@ void DrawingView::ZoomToWindow(const host::HostWorldType& window) {
   SetGeometry(ViewGeometry::Fit(window, width(), height(), 0.0));
 }
 
+void DrawingView::SetDarkBackground(bool dark) {
+  dark_ = dark;
+  cache_stale_ = true;
+  update();
+}
+
 void DrawingView::ZoomBy(double factor) { SetGeometry(geometry_.ZoomedAt(factor, width() / 2.0, height() / 2.0)); }
 
 QString DrawingView::Prompt() const { return pick_ ? pick_->prompt : QString(); }
@@ -254,7 +260,9 @@ void DrawingView::RepaintCache() {
   if (!document) return;
   QElapsedTimer timer;
   timer.start();
-  cache_ = PaintViewImage(*document, geometry_, devicePixelRatioF());
+  cadhost::render::PaintDetail detail = ScreenDetail();
+  detail.dark_background = dark_;
+  cache_ = PaintViewImage(*document, geometry_, devicePixelRatioF(), detail);
   last_paint_ms_ = static_cast<double>(timer.nsecsElapsed()) / 1e6;
   cache_geometry_ = geometry_;
   cache_document_ = document;
@@ -264,7 +272,7 @@ void DrawingView::RepaintCache() {
 
 void DrawingView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), Qt::white);
+  painter.fillRect(rect(), dark_ ? QColor(kDarkBackground) : QColor(Qt::white));
   const cadhost::Document* document = ActiveDocument();
   if (!document) {
     painter.setPen(QColor(120, 120, 120));

@@ -49,6 +49,9 @@ class DrawingView : public QWidget, public host::PickProvider, public host::View
   QString Prompt() const;
   // The objects picked so far in an object pick under way.
   std::vector<int> PickedSoFar() const;
+  // A dark ground (colour 7 drawn white) or white paper.
+  void SetDarkBackground(bool dark);
+  bool DarkBackground() const { return dark_; }
   // Milliseconds the last full paint of the drawing took.
   double LastPaintMilliseconds() const { return last_paint_ms_; }
 
@@ -132,6 +135,7 @@ class DrawingView : public QWidget, public host::PickProvider, public host::View
   bool cache_stale_ = true;
   double last_paint_ms_ = 0.0;
 
+  bool dark_ = false;
   std::vector<int> highlighted_;
   Pick* pick_ = nullptr;
   std::optional<int> hover_;

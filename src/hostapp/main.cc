@@ -7,10 +7,12 @@
 #include <QTimer>
 
 #include "cadhost/cad_host.h"
+#include "hostapp/drawing_view.h"
 #include "hostapp/main_window.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  QApplication::setOrganizationName("kroki");
   QApplication::setApplicationName("kroki-gui");
 
   QCommandLineParser parser;
@@ -21,15 +23,22 @@ int main(int argc, char** argv) {
   QCommandLineOption screenshot("screenshot", "Save a picture of the screen to FILE after a moment, then quit.",
                                 "FILE");
   QCommandLineOption delay("delay", "Milliseconds to wait before the screenshot (default 1500).", "MS", "1500");
-  parser.addOptions({tool, screenshot, delay});
+  QCommandLineOption zoom("zoom", "Zoom in by FACTOR about the drawing's centre after opening it.", "FACTOR");
+  QCommandLineOption dark("dark", "Show the drawing on a dark ground.");
+  parser.addOptions({tool, screenshot, delay, zoom, dark});
   parser.process(application);
 
   kroki::cadhost::CadHost host;
   kroki::hostapp::MainWindow window(host, kroki::hostapp::MainWindow::DefaultToolLibraryPath());
+  if (parser.isSet(dark)) window.View()->SetDarkBackground(true);
   window.resize(1400, 900);
   window.show();
   const QStringList drawings = parser.positionalArguments();
   if (!drawings.isEmpty()) window.OpenDrawingFile(drawings.front());
+  if (parser.isSet(zoom)) {
+    const double factor = parser.value(zoom).toDouble();
+    if (factor > 0.0) QTimer::singleShot(0, &window, [&window, factor] { window.View()->ZoomBy(factor); });
+  }
   if (parser.isSet(tool)) QTimer::singleShot(0, &window, [&window] { window.OpenTool(); });
   if (parser.isSet(screenshot)) {
     const QString file = parser.value(screenshot);

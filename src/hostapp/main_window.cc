@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QSettings>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QToolBar>
@@ -126,6 +127,15 @@ void MainWindow::BuildMenus() {
   QAction* zoom_out = view->addAction(tr("&Uzaklaş"), view_, [this] { view_->ZoomBy(0.5); });
   zoom_out->setShortcut(QKeySequence::ZoomOut);
   view->addSeparator();
+  QAction* dark = view->addAction(tr("&Koyu Zemin"));
+  dark->setCheckable(true);
+  dark->setToolTip(tr("Çizimi koyu zeminde gösterir; açık renkler (sarı, camgöbeği) daha iyi okunur."));
+  dark->setChecked(QSettings().value("view/dark", false).toBool());
+  view_->SetDarkBackground(dark->isChecked());
+  connect(dark, &QAction::toggled, this, [this](bool on) {
+    view_->SetDarkBackground(on);
+    QSettings().setValue("view/dark", on);
+  });
   view->addAction(layers_->toggleViewAction());
 
   QMenu* tools = menuBar()->addMenu(tr("&Araçlar"));

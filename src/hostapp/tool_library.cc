@@ -24,7 +24,7 @@ ToolLibrary::ToolLibrary(host::HostApp& app, std::string path, ErrorSink errors)
 ToolLibrary::~ToolLibrary() { Shutdown(); }
 
 void ToolLibrary::Fail(const std::string& reason) {
-  if (errors_) errors_("Kroki Aracı", "Araç kitaplığı " + path_ + " açılamadı: " + reason);
+  if (errors_) errors_("Kroki Aracı", "Araç kitaplığı açılamadı: " + path_ + "\n\n" + reason);
 }
 
 bool ToolLibrary::Check(HResult status, const char* member) {

@@ -21,7 +21,7 @@ QImage PaintViewImage(const cadhost::Document& document, const ViewGeometry& vie
   QImage image(std::max(1, static_cast<int>(view.Width() * ratio)),
                std::max(1, static_cast<int>(view.Height() * ratio)), QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(ratio);
-  image.fill(Qt::white);
+  image.fill(detail.dark_background ? QColor(kDarkBackground) : QColor(Qt::white));
   if (view.IsEmpty()) return image;
   QPainter painter(&image);
   cadhost::render::PageFrame frame = view.Frame(units_per_mm);

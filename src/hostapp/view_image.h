@@ -9,6 +9,9 @@
 
 namespace kroki::hostapp {
 
+// The ground of the dark view (a near black, as CAD programs use).
+inline constexpr unsigned kDarkBackground = 0xFF1E1E1E;
+
 // Device units per millimetre of a 96 dpi screen.
 inline constexpr double kScreenUnitsPerMm = 96.0 / 25.4;
 
@@ -18,8 +21,9 @@ inline constexpr double kScreenUnitsPerMm = 96.0 / 25.4;
 cadhost::render::PaintDetail ScreenDetail();
 
 // Paints what the view shows of document into a new image of the view's
-// size times device_pixel_ratio, on white: every layer that is on, at the
-// level of detail `detail`.
+// size times device_pixel_ratio, on white (black when detail asks for a
+// dark background): every layer that is on, at the level of detail
+// `detail`.
 QImage PaintViewImage(const cadhost::Document& document, const ViewGeometry& view, double device_pixel_ratio = 1.0,
                       const cadhost::render::PaintDetail& detail = ScreenDetail(),
                       double units_per_mm = kScreenUnitsPerMm);

@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
+
 #include "view_fixture.h"
 
 namespace kroki::hostapp {
@@ -70,6 +72,22 @@ TEST(ViewImage, LeavesOutLayersThatAreOff) {
   QImage image = PaintViewImage(host.Active(), BlockView());
   EXPECT_FALSE(InkNear(image, 40, 180));
   EXPECT_TRUE(InkNear(image, 20, 120));
+}
+
+TEST(ViewImage, OnADarkGroundColourSevenIsWhite) {
+  Application();
+  cadhost::CadHost host;
+  DrawSmallDrawing(host);
+  cadhost::render::PaintDetail detail = ScreenDetail();
+  detail.dark_background = true;
+  QImage image = PaintViewImage(host.Active(), BlockView(), 1.0, detail);
+  EXPECT_EQ(image.pixelColor(5, 5), QColor(QRgb(kDarkBackground)));
+  // The line at Y 2080 is on layer 0, colour 7: one pixel wide on the
+  // boundary of two columns, each half lit.
+  int light = 0;
+  for (int x = 178; x <= 182; ++x)
+    light += image.pixelColor(x, 60).lightness() - QColor(QRgb(kDarkBackground)).lightness();
+  EXPECT_GT(light, 200);
 }
 
 TEST(ViewImage, LeavesOutTextsTooSmallToRead) {

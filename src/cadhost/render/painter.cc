@@ -160,6 +160,8 @@ class ObjectPainter {
     if (detail_.max_line_width > 0.0) width = std::min(width, detail_.max_line_width);
     if (has_pen_ && aci == pen_aci_ && width == pen_width_) return;
     RgbColour rgb = AciToRgb(aci);
+    // On a dark ground, 7 (and 255) are white, as in a CAD program's view.
+    if (detail_.dark_background && (aci == 7 || aci == 255)) rgb = {255, 255, 255};
     painter_.setPen(QPen(QColor(rgb.red, rgb.green, rgb.blue), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     has_pen_ = true;
     pen_aci_ = aci;

@@ -92,6 +92,8 @@ struct PaintDetail {
   // No line is drawn wider than this many device units (0: no limit).
   double max_line_width = 0.0;
   bool antialiasing = true;
+  // The page is dark: colour 7 is drawn white instead of black.
+  bool dark_background = false;
 };
 
 // PaintDocument with the level of detail of `detail`.
