@@ -1,6 +1,7 @@
 // CadHost: the embedded CAD host, implementing the host contract.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,11 @@ class CadHost final : public host::HostApp {
   std::string GetSystemValue(int code) const override;
   void SetCurrentLayer(int layer) override;
   int CurrentLayer() const override;
+  // The window that shows this host (0: none), so that a tool library's
+  // windows can stay with it. The desktop application sets its main
+  // window's native id (QWidget::winId).
+  void SetMainWindowHandle(std::intptr_t handle) { main_window_ = handle; }
+  std::intptr_t MainWindowHandle() const override { return main_window_; }
 
  private:
   template <typename F>
@@ -64,6 +70,7 @@ class CadHost final : public host::HostApp {
   std::vector<std::shared_ptr<Document>> documents_;  // back() is active
   std::unique_ptr<CadLayers> layers_;
   std::vector<host::ViewListener*> listeners_;
+  std::intptr_t main_window_ = 0;
 };
 
 }  // namespace kroki::cadhost

@@ -1,10 +1,12 @@
 #include "cadhost/render/painter.h"
 
+#include <QBrush>
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QLineF>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 #include <QPointF>
 #include <QPolygonF>
@@ -79,9 +81,10 @@ struct LayerStyle {
 // or width changes.
 class ObjectPainter {
  public:
-  ObjectPainter(QPainter& painter, const PageFrame& frame)
+  ObjectPainter(QPainter& painter, const PageFrame& frame, const PaintDetail& detail)
       : painter_(painter),
         frame_(frame),
+        detail_(detail),
         base_transform_(painter.transform()),
         font_(ReferenceFont()),
         metrics_(font_, painter.device()) {
@@ -92,8 +95,35 @@ class ObjectPainter {
     painter_.setBrush(Qt::NoBrush);
   }
 
+  // Every object in one colour at one width, areas filled faintly.
+  void MarkWith(RgbColour colour, double width) {
+    QColor pen_colour(colour.red, colour.green, colour.blue);
+    painter_.setPen(QPen(pen_colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QColor fill = pen_colour;
+    fill.setAlphaF(0.25);
+    painter_.setBrush(fill);
+    marking_ = true;
+  }
+
+  // False when the level of detail leaves the object out.
+  bool Shows(const host::HostObject& object) const {
+    switch (object.TypeCode()) {
+      case host::kTypePoint:
+        return frame_.Scale() >= detail_.min_point_scale;
+      case host::kTypeText:
+        return object.TextHeight() * frame_.Scale() >= detail_.min_text_height;
+      case host::kTypeSymbol:
+        return true;
+      default: {
+        if (detail_.min_object_size <= 0.0) return true;
+        host::HostWorldType extent = object.Extent();
+        return std::max(extent.Width(), extent.Height()) * frame_.Scale() >= detail_.min_object_size;
+      }
+    }
+  }
+
   void Paint(const host::HostObject& object, int aci) {
-    SetPen(aci, object.LineWidth());
+    if (!marking_) SetPen(aci, object.LineWidth());
     switch (object.TypeCode()) {
       case host::kTypePoint:
         PaintPoint(object);
@@ -127,8 +157,11 @@ class ObjectPainter {
   void SetPen(int aci, double width_mm) {
     double width = (width_mm > 0.0 ? width_mm : kDefaultLineWidthMm) * frame_.UnitsPerMm();
     width = std::max(width, frame_.MinLineWidth());
+    if (detail_.max_line_width > 0.0) width = std::min(width, detail_.max_line_width);
     if (has_pen_ && aci == pen_aci_ && width == pen_width_) return;
     RgbColour rgb = AciToRgb(aci);
+    // On a dark ground, 7 (and 255) are white, as in a CAD program's view.
+    if (detail_.dark_background && (aci == 7 || aci == 255)) rgb = {255, 255, 255};
     painter_.setPen(QPen(QColor(rgb.red, rgb.green, rgb.blue), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     has_pen_ = true;
     pen_aci_ = aci;
@@ -172,6 +205,26 @@ class ObjectPainter {
   void PaintRings(const host::HostObject& object) {
     const host::HostComplexPoly& area = object.ComplexPolygon();
     host::HostWorldType extent = object.Extent();
+    if (marking_ && object.IsRing()) {
+      // The fill leaves the holes open; the outlines follow unfilled.
+      QPainterPath path;
+      path.setFillRule(Qt::OddEvenFill);
+      auto add = [&](const host::HostPolyline& ring) {
+        QPolygonF polygon;
+        for (const host::HostCoord& v : ring.Vertices()) polygon.append(Page(v));
+        path.addPolygon(polygon);
+        path.closeSubpath();
+      };
+      for (const host::HostPolyline& ring : area.OuterRings()) add(ring);
+      for (const host::HostPolyline& hole : area.Holes()) add(hole);
+      QBrush fill = painter_.brush();
+      painter_.fillPath(path, fill);
+      painter_.setBrush(Qt::NoBrush);
+      for (const host::HostPolyline& ring : area.OuterRings()) PaintSegments(ring.Vertices(), true, extent);
+      for (const host::HostPolyline& hole : area.Holes()) PaintSegments(hole.Vertices(), true, extent);
+      painter_.setBrush(fill);
+      return;
+    }
     for (const host::HostPolyline& ring : area.OuterRings()) PaintSegments(ring.Vertices(), ring.IsClosed(), extent);
     for (const host::HostPolyline& hole : area.Holes()) PaintSegments(hole.Vertices(), true, extent);
   }
@@ -242,6 +295,8 @@ class ObjectPainter {
 
   QPainter& painter_;
   const PageFrame& frame_;
+  PaintDetail detail_;
+  bool marking_ = false;
   QTransform base_transform_;
   QFont font_;
   QFontMetricsF metrics_;
@@ -255,24 +310,62 @@ class ObjectPainter {
 }  // namespace
 
 void PaintDocument(const Document& document, QPainter& painter, const PageFrame& frame) {
+  PaintDocument(document, painter, frame, PaintDetail{});
+}
+
+void PaintDocument(const Document& document, QPainter& painter, const PageFrame& frame, const PaintDetail& detail) {
   std::vector<LayerStyle> layers(static_cast<std::size_t>(std::max(document.LayerSlots(), 0)));
   for (int index : document.LayerIndices()) {
     const Layer& layer = document.LayerAt(index);
     layers[static_cast<std::size_t>(index)] = {layer.on, layer.colour};
   }
   painter.save();
-  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setRenderHint(QPainter::Antialiasing, detail.antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing, true);
-  ObjectPainter object_painter(painter, frame);
+  ObjectPainter object_painter(painter, frame, detail);
   for (int index : document.Query(frame.VisibleWorld())) {
     const host::HostObject& object = document.Get(index);
     int layer = object.LayerIndex();
     if (layer < 0 || layer >= static_cast<int>(layers.size())) continue;
     const LayerStyle& style = layers[static_cast<std::size_t>(layer)];
-    if (!style.visible) continue;
+    if (!style.visible || !object_painter.Shows(object)) continue;
     object_painter.Paint(object, EffectiveAci(object.Colour(), style.colour));
   }
   painter.restore();
+}
+
+namespace {
+
+void PaintMarkedList(const std::vector<const host::HostObject*>& objects, QPainter& painter, const PageFrame& frame,
+                     RgbColour colour, double width) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setRenderHint(QPainter::TextAntialiasing, true);
+  ObjectPainter object_painter(painter, frame, PaintDetail{});
+  object_painter.MarkWith(colour, width);
+  host::HostWorldType visible = frame.VisibleWorld();
+  for (const host::HostObject* object : objects) {
+    if (object->Extent().Intersects(visible)) object_painter.Paint(*object, 7);
+  }
+  painter.restore();
+}
+
+}  // namespace
+
+void PaintMarked(const Document& document, const std::vector<int>& indices, QPainter& painter, const PageFrame& frame,
+                 RgbColour colour, double width) {
+  std::vector<const host::HostObject*> objects;
+  for (int index : indices) {
+    if (document.Exists(index)) objects.push_back(&document.Get(index));
+  }
+  PaintMarkedList(objects, painter, frame, colour, width);
+}
+
+void PaintMarkedObjects(const std::vector<host::HostObject>& objects, QPainter& painter, const PageFrame& frame,
+                        RgbColour colour, double width) {
+  std::vector<const host::HostObject*> pointers;
+  for (const host::HostObject& object : objects) pointers.push_back(&object);
+  PaintMarkedList(pointers, painter, frame, colour, width);
 }
 
 }  // namespace kroki::cadhost::render

@@ -1,8 +1,12 @@
 // Painting a document onto any Qt paint device (image, PDF, SVG, widget).
 #pragma once
 
+#include <vector>
+
 #include "cadhost/document.h"
+#include "cadhost/render/aci_colour.h"
 #include "host/coord.h"
+#include "host/object.h"
 #include "host/world_type.h"
 
 class QPainter;
@@ -72,5 +76,38 @@ inline constexpr double kDefaultSymbolMm = 2.0;
 // painter's state is restored afterwards. Calls EnsureGuiApplication (text
 // needs it) and may throw what it throws.
 void PaintDocument(const Document& document, QPainter& painter, const PageFrame& frame);
+
+// What a screen view leaves out so that a large drawing stays quick to
+// draw when it is seen whole. The defaults leave out nothing.
+struct PaintDetail {
+  // Texts whose cap height comes to less than this many device units are
+  // left out (they could not be read).
+  double min_text_height = 0.0;
+  // Lines, polylines, areas and circles whose box spans less than this
+  // many device units both ways are left out.
+  double min_object_size = 0.0;
+  // Point crosses are left out when the page shows fewer device units per
+  // drawing unit than this (the points would merge into a grey carpet).
+  double min_point_scale = 0.0;
+  // No line is drawn wider than this many device units (0: no limit).
+  double max_line_width = 0.0;
+  bool antialiasing = true;
+  // The page is dark: colour 7 is drawn white instead of black.
+  bool dark_background = false;
+};
+
+// PaintDocument with the level of detail of `detail`.
+void PaintDocument(const Document& document, QPainter& painter, const PageFrame& frame, const PaintDetail& detail);
+
+// Paints the objects at the given drawing indices (those that exist and
+// show on the page), whatever their layers say, in one colour with lines
+// `width` device units wide; areas are also filled with the colour at a
+// quarter of its strength. For marking objects over a drawn view.
+void PaintMarked(const Document& document, const std::vector<int>& indices, QPainter& painter, const PageFrame& frame,
+                 RgbColour colour, double width);
+// The same for objects that are not (yet) in a drawing, such as the
+// preview of a place being picked.
+void PaintMarkedObjects(const std::vector<host::HostObject>& objects, QPainter& painter, const PageFrame& frame,
+                        RgbColour colour, double width);
 
 }  // namespace kroki::cadhost::render
