@@ -67,9 +67,12 @@ void TForm1::SetOwner(QWidget* owner) {
 }
 
 bool TForm1::ShowAndOpen() {
+  // Place and size are those of the whole window, frame included (as the
+  // surveyor sees it on the screen); the frame is known once it is shown.
   move(kLeft, kTop);
   show();
-  resize(kWidth, kHeight);
+  const QSize frame = frameGeometry().size() - geometry().size();
+  resize(kWidth - frame.width(), kHeight - frame.height());
   try {
     try {
       workspace_->OpenOrThrow();
