@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -41,8 +42,11 @@ QTableView* MakeGrid(const char* name, QAbstractItemModel* model) {
   grid->setAlternatingRowColors(true);
   grid->verticalHeader()->setDefaultSectionSize(20);
   grid->verticalHeader()->setVisible(false);
+  // Columns as wide as their caption and values, the last one filling the
+  // rest.
   grid->horizontalHeader()->setStretchLastSection(true);
-  grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  grid->horizontalHeader()->setMinimumSectionSize(40);
   return grid;
 }
 
@@ -113,8 +117,6 @@ QWidget* TForm1::BuildLayerSettingsPage() {
   role_model_->SetErrorHandler([this](const std::string& e) { ShowError(e); });
   auto* roles = MakeGrid("cxGridLayer", role_model_);
   roles->horizontalHeader()->setStretchLastSection(false);
-  roles->horizontalHeader()->setDefaultSectionSize(74);
-  roles->setColumnWidth(0, 130);
   layout->addWidget(roles, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(CommandButton("btnSil", "Sil", &TForm1::OnSil));
@@ -387,7 +389,7 @@ QWidget* TForm1::BuildOperationsPage() {
   list_commands->addWidget(last, 4, 1);
   list_commands->addWidget(CommandButton("cxBtnAdaSec", "Seç", &TForm1::OnAdaSec), 5, 0, 1, 2);
   group_layout->addLayout(list_commands);
-  layout->addWidget(group, 2);
+  layout->addWidget(group, 1);
 
   auto* tabs = new QTabWidget;
   tabs->setObjectName("cxPageControl3");
@@ -444,7 +446,7 @@ QWidget* TForm1::BuildOperationsPage() {
   progress_->hide();
   layout->addWidget(progress_label_);
   layout->addWidget(progress_);
-  layout->addWidget(log_, 3);
+  layout->addWidget(log_, 2);
   return page;
 }
 
@@ -540,9 +542,16 @@ QWidget* TForm1::BuildChecksPage() {
   lists->setObjectName("gbKontrolListesi");
   auto* lists_layout = new QVBoxLayout(lists);
   lists_layout->setContentsMargins(2, 2, 2, 2);
-  auto* tabs = new QTabWidget;
-  tabs->setObjectName("cxPageControl4");
-  tabs->setUsesScrollButtons(true);
+  // The seven lists do not fit side by side as tabs in the window's width;
+  // their names stand in a column on the left instead, all readable.
+  auto* selector = new QListWidget;
+  selector->setObjectName("cxPageControl4");
+  auto* stack = new QStackedWidget;
+  stack->setObjectName("cxPageControl4Pages");
+  const auto add_list = [&](QWidget* list, const QString& caption) {
+    stack->addWidget(list);
+    selector->addItem(caption);
+  };
   area_list_ = new RowTableModel({{"Ada No", "ADA"},
                                   {"Ada Alan", "AdaAlan"},
                                   {"Toplam Parsel Alan", "TopParselAlan"},
@@ -555,16 +564,16 @@ QWidget* TForm1::BuildChecksPage() {
     if (const auto* whole = std::get_if<std::int64_t>(&fark)) return *whole > 0;
     return false;
   });
-  tabs->addTab(BuildList("cxGrid4", area_list_, nullptr, app::ExportTarget::kAreaCheck), U("Alan Kontrolü"));
+  add_list(BuildList("cxGrid4", area_list_, nullptr, app::ExportTarget::kAreaCheck), U("Alan Kontrolü"));
   overlap_list_ = new RowTableModel(
       {{"Hata", "HATATIP"}, {"Parsel 1", "PARSEL1"}, {"Parsel 2", "PARSEL2"}, {U("Çakışma m2"), "CAKISMA"}}, this);
-  tabs->addTab(BuildList("cxGrid5", overlap_list_, "PARSEL1Pos", app::ExportTarget::kOverlappingParcels),
-               U("Çakışan Parseller"));
+  add_list(BuildList("cxGrid5", overlap_list_, "PARSEL1Pos", app::ExportTarget::kOverlappingParcels),
+           U("Çakışan Parseller"));
   point_check_list_ = new RowTableModel({{"Hata", "HATATIP"}, {"Parsel", "PARSEL1"}, {"NoktaNo", "NoktaNo"}}, this);
-  tabs->addTab(BuildList("cxGrid6", point_check_list_, "PARSEL1Pos", app::ExportTarget::kPointChecks),
-               U("Nokta Kontrolleri"));
+  add_list(BuildList("cxGrid6", point_check_list_, "PARSEL1Pos", app::ExportTarget::kPointChecks),
+           U("Nokta Kontrolleri"));
   sheet_list_ = new RowTableModel({{"Adi", "Adi"}, {"giscode", "giscode"}, {"ADA", "ADA"}, {"SIRA", "SIRA"}}, this);
-  tabs->addTab(BuildList("cxGridKume", sheet_list_, nullptr, app::ExportTarget::kNone), U("Küme Listesi"));
+  add_list(BuildList("cxGridKume", sheet_list_, nullptr, app::ExportTarget::kNone), U("Küme Listesi"));
   point_list_ = new RowTableModel({{"ADA", "ADA"},
                                    {"PARSEL", "PARSEL"},
                                    {"Y", "y"},
@@ -573,14 +582,20 @@ QWidget* TForm1::BuildChecksPage() {
                                    {U("TİP"), "Tip"},
                                    {"TABAKA", "TABAKA"}},
                                   this);
-  tabs->addTab(BuildList("cxGridKoor", point_list_, nullptr, app::ExportTarget::kPointList), U("Koordinat Listesi"));
+  add_list(BuildList("cxGridKoor", point_list_, nullptr, app::ExportTarget::kPointList), U("Koordinat Listesi"));
   neighbour_list_ = new RowTableModel(
       {{U("Komşu Adı"), db::listekomsuad::kKomsuAdi}, {U("Komşu Kroki Adı"), db::listekomsuad::kKomsuRaporAdi}}, this);
-  tabs->addTab(BuildList("cxGrid9", neighbour_list_, nullptr, app::ExportTarget::kNeighbourNames), U("Komşu Adı"));
+  add_list(BuildList("cxGrid9", neighbour_list_, nullptr, app::ExportTarget::kNeighbourNames), U("Komşu Adı"));
   object_list_ = new RowTableModel({{U("Tabaka Adı"), "TABAKA"}, {"Parsel No", "PARSEL"}}, this);
-  tabs->addTab(BuildList("cxGrid7", object_list_, "PARSELPos", app::ExportTarget::kOverlappingObjects),
-               U("Çakışan Objeler"));
-  lists_layout->addWidget(tabs);
+  add_list(BuildList("cxGrid7", object_list_, "PARSELPos", app::ExportTarget::kOverlappingObjects),
+           U("Çakışan Objeler"));
+  connect(selector, &QListWidget::currentRowChanged, stack, &QStackedWidget::setCurrentIndex);
+  selector->setCurrentRow(0);
+  selector->setFixedWidth(selector->sizeHintForColumn(0) + 2 * selector->frameWidth() + 8);
+  auto* pair = new QHBoxLayout;
+  pair->addWidget(selector);
+  pair->addWidget(stack, 1);
+  lists_layout->addLayout(pair);
   layout->addWidget(lists, 1);
 
   list_menu_ = new QMenu(this);

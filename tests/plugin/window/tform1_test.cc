@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -131,15 +132,18 @@ TEST_F(TForm1Test, PagesCarryTheirCaptions) {
       {"cxPageControl2", {"Tabaka Ayarları", "Kroki Ayarları", "Askı Bilgileri"}},
       {"cxPageControl5", {"Ayarlar", "Ayarlar2"}},
       {"cxPageControl3", {"Kroki İşlemleri", "Folya İşlemleri"}},
-      {"cxPageControl4",
-       {"Alan Kontrolü", "Çakışan Parseller", "Nokta Kontrolleri", "Küme Listesi", "Koordinat Listesi", "Komşu Adı",
-        "Çakışan Objeler"}},
   };
   for (const auto& [name, captions] : pages) {
     auto* tabs = Find<QTabWidget>(name.c_str());
     ASSERT_EQ(tabs->count(), static_cast<int>(captions.size())) << name;
     for (int i = 0; i < tabs->count(); ++i) EXPECT_EQ(tabs->tabText(i), U(captions[i])) << name;
   }
+  // The check lists, chosen by name from a column beside them.
+  const std::vector<const char*> lists = {"Alan Kontrolü",     "Çakışan Parseller", "Nokta Kontrolleri", "Küme Listesi",
+                                          "Koordinat Listesi", "Komşu Adı",         "Çakışan Objeler"};
+  auto* selector = Find<QListWidget>("cxPageControl4");
+  ASSERT_EQ(selector->count(), static_cast<int>(lists.size()));
+  for (int i = 0; i < selector->count(); ++i) EXPECT_EQ(selector->item(i)->text(), U(lists[i]));
   // "Askı Bilgileri" is never shown.
   EXPECT_FALSE(Find<QTabWidget>("cxPageControl2")->isTabVisible(2));
 }
@@ -375,7 +379,7 @@ TEST_F(TForm1Test, EveryPageRendersAtTheWindowsSize) {
       {"islemler_folyo", [&] { Find<QTabWidget>("cxPageControl3")->setCurrentIndex(1); }},
       {"kroki_listesi", [&] { pages->setCurrentIndex(2); }},
       {"kontroller", [&] { pages->setCurrentIndex(3); }},
-      {"kontroller_koordinat", [&] { Find<QTabWidget>("cxPageControl4")->setCurrentIndex(4); }},
+      {"kontroller_koordinat", [&] { Find<QListWidget>("cxPageControl4")->setCurrentRow(4); }},
   };
   for (const auto& [name, show] : shots) {
     show();
