@@ -49,11 +49,12 @@ TForm1::TForm1(host::HostApp& host, std::string database_path, DialogSink& dialo
 
 TForm1::~TForm1() {
   if (!closed_) {
-    // Destroyed without closing (the library going away): the session
-    // ends here.
+    // Destroyed without closing (with its owner, or with the library):
+    // the session ends here, and the library forgets the window.
     closed_ = true;
     host_.Unsubscribe(this);
     workspace_->Close();
+    if (on_closed_) on_closed_();
   }
 }
 

@@ -22,6 +22,7 @@
 #include "automation/zorelin.h"
 #include "cadhost/cad_host.h"
 #include "hostobjects/host_factories.h"
+#include "plugin/forwarding_host.h"
 #include "plugin/plugin_test_support.h"
 #include "plugin/tool_library.h"
 #include "test_support.h"
@@ -337,6 +338,38 @@ TEST_F(ZorelinTest, ScriptedSessionReadsAndDividesTwoTickedBlocks) {
   ASSERT_NE(footer, nullptr);
   EXPECT_EQ(footer->text(), QString("%1 kayıt").arg(model->rowCount()));
   EXPECT_TRUE(boxes.Texts().empty()) << boxes.Texts().front();
+}
+
+// The tool window stays with the host's main window; SetNetcad with false
+// gives the owner role back to the window that had it before.
+TEST_F(ZorelinTest, OwnerOfTheToolWindowIsTheHostsMainWindowUntilSetNetcadFalse) {
+  QWidget first_host_window;
+  QWidget second_host_window;
+  first_host_window.show();
+  second_host_window.show();
+  ForwardingHost first(host_, static_cast<std::intptr_t>(first_host_window.winId()));
+  ForwardingHost second(host_, static_cast<std::intptr_t>(second_host_window.winId()));
+  ASSERT_EQ(hostobjects::RegisterHostObjects(first), kOk);
+  HandOver();
+  ModalBoxWatcher boxes;
+  ASSERT_EQ(object_->ShowMyForm(), kOk);
+  QWidget* window = ToolWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->parentWidget(), &first_host_window);
+  EXPECT_TRUE(window->isWindow());
+
+  // A second hand-over from another main window, then taken back: the
+  // first one owns the window again.
+  ASSERT_EQ(hostobjects::RegisterHostObjects(second), kOk);
+  ASSERT_EQ(object_->SetNetcad(kVariantTrue), kOk);
+  EXPECT_EQ(window->parentWidget(), &second_host_window);
+  ASSERT_EQ(object_->SetNetcad(kVariantFalse), kOk);
+  EXPECT_EQ(window->parentWidget(), &first_host_window);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(30, 100));
+  CloseWindow();
+  hostobjects::RevokeHostObjects();
+  ASSERT_EQ(hostobjects::RegisterHostObjects(host_), kOk);
 }
 
 TEST(ToolLibraryFile, ExportsOnlyTheFourEntryPoints) {

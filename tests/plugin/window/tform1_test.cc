@@ -360,6 +360,46 @@ TEST_F(TForm1Test, DeleteAllRolesAsksFirstAndKeepsThemOnNo) {
   EXPECT_EQ(roles->rowCount(), 0);
 }
 
+TEST_F(TForm1Test, BlockListCommandsTickByBuildingsAndByNumberRange) {
+  Find<QPushButton>("btnGrafikOku")->click();
+  auto* blocks = Find<QListWidget>("adalistbox");
+  ASSERT_EQ(blocks->count(), 3);
+  const auto ticked = [&] {
+    std::vector<std::string> texts;
+    for (int i = 0; i < blocks->count(); ++i) {
+      if (blocks->item(i)->checkState() == Qt::Checked) texts.push_back(blocks->item(i)->text().toStdString());
+    }
+    return texts;
+  };
+  Find<QPushButton>("BtnIsaretle")->click();
+  EXPECT_EQ(ticked(), (std::vector<std::string>{"101", "102", "103"}));
+  Find<QPushButton>("BtnKaldir")->click();
+  EXPECT_TRUE(ticked().empty());
+
+  // "Meskun": blocks with more than four buildings.
+  db::Database& database = window_->Session().Database();
+  database.Exec("DELETE FROM yapi;");
+  for (int i = 0; i < 5; ++i) database.Exec("INSERT INTO yapi (ADA, PARSEL, ADI) VALUES ('102', '102/1', 'A');");
+  for (int i = 0; i < 4; ++i) database.Exec("INSERT INTO yapi (ADA, PARSEL, ADI) VALUES ('103', '103/1', 'A');");
+  Find<QPushButton>("cxbMeskun")->click();
+  EXPECT_EQ(ticked(), (std::vector<std::string>{"102"}));
+
+  // "Seç": exactly the blocks of the range.
+  blocks->item(0)->setCheckState(Qt::Checked);
+  Find<QLineEdit>("cxIlkAda")->setText("102");
+  Find<QLineEdit>("cxSonAda")->setText("103");
+  Find<QPushButton>("cxBtnAdaSec")->click();
+  EXPECT_EQ(ticked(), (std::vector<std::string>{"102", "103"}));
+  EXPECT_TRUE(dialogs_.errors.empty());
+
+  // A block number that is not a whole number makes the range fail.
+  database.Exec("INSERT INTO ada (adi) VALUES ('11a');");
+  Find<QPushButton>("cxBtnAdaSec")->click();
+  ASSERT_EQ(dialogs_.errors.size(), 1u);
+  EXPECT_NE(dialogs_.errors[0].find("11a"), std::string::npos);
+  EXPECT_TRUE(ticked().empty());
+}
+
 // Pictures of every page, written to KROKI_SCREENSHOT_DIR when it is set
 // (to look at them), into the test's folder otherwise.
 TEST_F(TForm1Test, EveryPageRendersAtTheWindowsSize) {
