@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -398,6 +399,33 @@ TEST_F(TForm1Test, BlockListCommandsTickByBuildingsAndByNumberRange) {
   ASSERT_EQ(dialogs_.errors.size(), 1u);
   EXPECT_NE(dialogs_.errors[0].find("11a"), std::string::npos);
   EXPECT_TRUE(ticked().empty());
+}
+
+// From the drawing to the sketches of one block, as a surveyor clicks
+// through the window: the sketch list shows what the run wrote.
+TEST_F(TForm1Test, SketchRunWritesTheSheetsOfTheTickedBlockIntoTheSketchList) {
+  std::filesystem::create_directory(project_.Dir().Path() / "templates");
+  const CommandResult made = RunKroki("template new " + ShellQuote(project_.Dir().File("templates/kroki_sablon.ncz")));
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+  std::filesystem::create_directory(project_.Dir().Path() / "kroki");
+  Find<QPushButton>("btnGrafikOku")->click();
+  auto* blocks = Find<QListWidget>("adalistbox");
+  blocks->item(0)->setCheckState(Qt::Checked);
+  Find<QPushButton>("btnAdabol")->click();
+  Find<QPushButton>("btnkroki")->click();
+  ASSERT_TRUE(dialogs_.errors.empty()) << dialogs_.errors.front();
+  int sheets = 0;
+  QAbstractItemModel* sheet_list = Find<QTableView>("cxGridKume")->model();
+  for (int row = 0; row < sheet_list->rowCount(); ++row) sheets += sheet_list->index(row, 2).data() == "101";
+  ASSERT_GT(sheets, 0);
+  auto* pages = Find<QTabWidget>("cxPageControl1");
+  pages->setCurrentIndex(2);
+  auto* sketches = Find<QListWidget>("cxkrokiList");
+  ASSERT_EQ(sketches->count(), sheets);
+  EXPECT_TRUE(sketches->item(0)->text().startsWith("101_"));
+  EXPECT_TRUE(sketches->item(0)->text().endsWith(".ncz"));
+  // The progress display is gone once the run has ended.
+  EXPECT_TRUE(Find<QProgressBar>("pbIlerleme")->isHidden());
 }
 
 // Pictures of every page, written to KROKI_SCREENSHOT_DIR when it is set
