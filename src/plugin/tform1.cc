@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "host/host_app.h"
 #include "plugin/dialog_sink.h"
+#include "plugin/neighbour_names_model.h"
 #include "plugin/profile_model.h"
 #include "plugin/role_model.h"
 #include "plugin/row_model.h"
@@ -108,6 +109,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     host_.Unsubscribe(this);
     profile_model_->Load(nullptr);
     role_model_->Load(nullptr);
+    neighbour_list_->Load(nullptr);
     workspace_->Close();
     if (on_closed_) on_closed_();
   }

@@ -16,6 +16,7 @@
 #include "plugin/command_hooks.h"
 
 class QAbstractButton;
+class QAbstractItemModel;
 class QCheckBox;
 class QLabel;
 class QListWidget;
@@ -33,6 +34,7 @@ class HostApp;
 namespace kroki::plugin {
 
 class DialogSink;
+class NeighbourNamesModel;
 class ProfileTableModel;
 class RoleTableModel;
 class RowTableModel;
@@ -80,7 +82,8 @@ class TForm1 final : public QWidget, private host::ViewListener {
   QWidget* BuildOperationsPage();
   QWidget* BuildSketchListPage();
   QWidget* BuildChecksPage();
-  QWidget* BuildList(const char* grid_name, RowTableModel* model, const char* zoom_field, app::ExportTarget target);
+  QWidget* BuildList(const char* grid_name, QAbstractItemModel* model, const char* zoom_field, app::ExportTarget target,
+                     QWidget* footer_extra = nullptr);
   QPushButton* CommandButton(const char* name, const char* caption, void (TForm1::*handler)());
   QPushButton* HiddenButton(const char* name, const char* caption);
   QCheckBox* HiddenSwitch(const char* name, const char* caption, bool* value);
@@ -147,13 +150,12 @@ class TForm1 final : public QWidget, private host::ViewListener {
   QMenu* list_menu_ = nullptr;
   ProfileTableModel* profile_model_ = nullptr;
   RoleTableModel* role_model_ = nullptr;
-  std::vector<std::pair<RowTableModel*, QLabel*>> lists_;  // each list with its footer
   RowTableModel* area_list_ = nullptr;
   RowTableModel* overlap_list_ = nullptr;
   RowTableModel* point_check_list_ = nullptr;
   RowTableModel* sheet_list_ = nullptr;
   RowTableModel* point_list_ = nullptr;
-  RowTableModel* neighbour_list_ = nullptr;
+  NeighbourNamesModel* neighbour_list_ = nullptr;
   RowTableModel* object_list_ = nullptr;
   RowTableModel* owner_list_ = nullptr;
   std::vector<QAbstractButton*> commands_;

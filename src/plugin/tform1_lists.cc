@@ -12,6 +12,7 @@
 
 #include "db/names.h"
 #include "db/queries.h"
+#include "plugin/neighbour_names_model.h"
 #include "plugin/project_path.h"
 #include "plugin/row_model.h"
 #include "plugin/tform1.h"
@@ -66,13 +67,14 @@ void TForm1::RefreshLists() {
   load(point_check_list_, [&] { return db::NKontrolList(database); }, {"PARSEL1Pos"});
   load(sheet_list_, [&] { return db::QuKume(database); });
   load(point_list_, [&] { return db::ParselNokta(database); });
-  load(neighbour_list_, [&] {
-    return database.Prepare(std::string("SELECT * FROM ") + db::table::kListeKomsuAd + " ORDER BY " +
-                            db::listekomsuad::kKomsuAdi);
-  });
+  try {
+    neighbour_list_->Load(&database);
+  } catch (const std::exception& e) {
+    neighbour_list_->Load(nullptr);
+    ui_->Log(e.what());
+  }
   load(object_list_, [&] { return db::ParselCakisan(database); }, {"PARSELPos"});
   load(owner_list_, [&] { return db::Smalik(database); });
-  for (const auto& [model, footer] : lists_) footer->setText(QStringLiteral("%1 kayıt").arg(model->rowCount()));
 }
 
 void TForm1::RefreshBlockList() {

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "db/names.h"
+#include "plugin/neighbour_names_model.h"
 #include "plugin/profile_model.h"
 #include "plugin/role_model.h"
 #include "plugin/row_model.h"
@@ -472,8 +473,8 @@ QWidget* TForm1::BuildSketchListPage() {
 
 // --- "Kontroller/Raporlar" ------------------------------------------------------------
 
-QWidget* TForm1::BuildList(const char* grid_name, RowTableModel* model, const char* zoom_field,
-                           app::ExportTarget target) {
+QWidget* TForm1::BuildList(const char* grid_name, QAbstractItemModel* model, const char* zoom_field,
+                           app::ExportTarget target, QWidget* footer_extra) {
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(2, 2, 2, 2);
@@ -485,6 +486,12 @@ QWidget* TForm1::BuildList(const char* grid_name, RowTableModel* model, const ch
   count->setObjectName(QString::fromUtf8(grid_name) + "Footer");
   footer->addWidget(count);
   footer->addStretch(1);
+  if (footer_extra != nullptr) footer->addWidget(footer_extra);
+  // The footer counts the rows whatever changes them.
+  const auto recount = [count, model] { count->setText(QStringLiteral("%1 kayıt").arg(model->rowCount())); };
+  connect(model, &QAbstractItemModel::modelReset, count, recount);
+  connect(model, &QAbstractItemModel::rowsInserted, count, recount);
+  connect(model, &QAbstractItemModel::rowsRemoved, count, recount);
   if (zoom_field != nullptr) {
     auto* zoom = new QPushButton(U("Yaklaş"));
     zoom->setObjectName(QString::fromUtf8(grid_name) + "Yaklas");
@@ -493,7 +500,6 @@ QWidget* TForm1::BuildList(const char* grid_name, RowTableModel* model, const ch
     footer->addWidget(zoom);
   }
   layout->addLayout(footer);
-  lists_.emplace_back(model, count);
   if (target != app::ExportTarget::kNone) {
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid, &QWidget::customContextMenuRequested, this,
@@ -583,9 +589,33 @@ QWidget* TForm1::BuildChecksPage() {
                                    {"TABAKA", "TABAKA"}},
                                   this);
   add_list(BuildList("cxGridKoor", point_list_, nullptr, app::ExportTarget::kPointList), U("Koordinat Listesi"));
-  neighbour_list_ = new RowTableModel(
-      {{U("Komşu Adı"), db::listekomsuad::kKomsuAdi}, {U("Komşu Kroki Adı"), db::listekomsuad::kKomsuRaporAdi}}, this);
-  add_list(BuildList("cxGrid9", neighbour_list_, nullptr, app::ExportTarget::kNeighbourNames), U("Komşu Adı"));
+  neighbour_list_ = new NeighbourNamesModel(this);
+  neighbour_list_->SetErrorHandler([this](const std::string& e) { ShowError(e); });
+  // Rows are added and deleted here too.
+  auto* neighbour_buttons = new QWidget;
+  auto* neighbour_layout = new QHBoxLayout(neighbour_buttons);
+  neighbour_layout->setContentsMargins(0, 0, 0, 0);
+  auto* add_name = new QPushButton(U("Ekle"));
+  add_name->setObjectName("btnKomsuEkle");
+  auto* delete_name = new QPushButton(U("Sil"));
+  delete_name->setObjectName("btnKomsuSil");
+  neighbour_layout->addWidget(add_name);
+  neighbour_layout->addWidget(delete_name);
+  commands_.push_back(add_name);
+  commands_.push_back(delete_name);
+  QWidget* neighbour_page =
+      BuildList("cxGrid9", neighbour_list_, nullptr, app::ExportTarget::kNeighbourNames, neighbour_buttons);
+  auto* neighbour_grid = neighbour_page->findChild<QTableView*>("cxGrid9");
+  neighbour_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                  QAbstractItemView::AnyKeyPressed);
+  connect(add_name, &QPushButton::clicked, this, [this, neighbour_grid] {
+    const int row = neighbour_list_->AddRow();
+    neighbour_grid->setCurrentIndex(neighbour_list_->index(row, 0));
+    neighbour_grid->edit(neighbour_list_->index(row, 0));
+  });
+  connect(delete_name, &QPushButton::clicked, this,
+          [this, neighbour_grid] { neighbour_list_->DeleteRow(neighbour_grid->currentIndex().row()); });
+  add_list(neighbour_page, U("Komşu Adı"));
   object_list_ = new RowTableModel({{U("Tabaka Adı"), "TABAKA"}, {"Parsel No", "PARSEL"}}, this);
   add_list(BuildList("cxGrid7", object_list_, "PARSELPos", app::ExportTarget::kOverlappingObjects),
            U("Çakışan Objeler"));

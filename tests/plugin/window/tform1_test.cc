@@ -428,6 +428,38 @@ TEST_F(TForm1Test, SketchRunWritesTheSheetsOfTheTickedBlockIntoTheSketchList) {
   EXPECT_TRUE(Find<QProgressBar>("pbIlerleme")->isHidden());
 }
 
+TEST_F(TForm1Test, NeighbourNamesAreAddedEditedAndDeletedInTheirList) {
+  db::Database& database = window_->Session().Database();
+  const auto stored = [&] {
+    std::vector<std::string> rows;
+    db::Statement all = database.Prepare("SELECT KOMSU_ADI, KOMSU_RAPOR_ADI FROM tblListeKomsuAd ORDER BY KOMSU_ADI");
+    while (all.Step()) rows.push_back(all.Text(0) + "=" + all.Text(1));
+    return rows;
+  };
+  database.Exec("DELETE FROM tblListeKomsuAd;");
+  Find<QTabWidget>("cxPageControl1")->setCurrentIndex(3);
+  auto* grid = Find<QTableView>("cxGrid9");
+  QAbstractItemModel* model = grid->model();
+  ASSERT_EQ(model->rowCount(), 0);
+
+  Find<QPushButton>("btnKomsuEkle")->click();
+  ASSERT_EQ(model->rowCount(), 1);
+  EXPECT_TRUE(stored().empty());  // not stored before it has a name
+  EXPECT_TRUE(model->setData(model->index(0, 0), "YOL"));
+  EXPECT_TRUE(model->setData(model->index(0, 1), "Kadastro Yolu"));
+  EXPECT_EQ(stored(), (std::vector<std::string>{"YOL=Kadastro Yolu"}));
+  EXPECT_TRUE(model->setData(model->index(0, 0), "YOL 1"));
+  EXPECT_EQ(stored(), (std::vector<std::string>{"YOL 1=Kadastro Yolu"}));
+  EXPECT_EQ(Find<QLabel>("cxGrid9Footer")->text(), U("1 kayıt"));
+
+  grid->setCurrentIndex(model->index(0, 0));
+  Find<QPushButton>("btnKomsuSil")->click();
+  EXPECT_EQ(model->rowCount(), 0);
+  EXPECT_TRUE(stored().empty());
+  EXPECT_EQ(Find<QLabel>("cxGrid9Footer")->text(), U("0 kayıt"));
+  EXPECT_TRUE(dialogs_.errors.empty());
+}
+
 // Pictures of every page, written to KROKI_SCREENSHOT_DIR when it is set
 // (to look at them), into the test's folder otherwise.
 TEST_F(TForm1Test, EveryPageRendersAtTheWindowsSize) {
