@@ -45,6 +45,10 @@ inline constexpr HResult kClassNotRegistered = static_cast<HResult>(0x80040154);
 inline constexpr HResult kMemberNotFound = static_cast<HResult>(0x80020003);
 inline constexpr HResult kBadParamCount = static_cast<HResult>(0x8002000E);
 inline constexpr HResult kTypeMismatch = static_cast<HResult>(0x80020005);
+inline constexpr HResult kUnknownName = static_cast<HResult>(0x80020006);
+inline constexpr HResult kNoNamedArgs = static_cast<HResult>(0x80020007);
+// The DispID of a name that GetIDsOfNames does not know.
+inline constexpr DispId kDispIdUnknown = -1;
 
 inline bool Succeeded(HResult status) { return status >= 0; }
 inline bool Failed(HResult status) { return status < 0; }

@@ -1,0 +1,32 @@
+// DialogSink: where the tool window's modal boxes and file dialogs go. The
+// window asks it instead of Qt directly, so that a test (or a scripted
+// session) answers them without a modal loop.
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+class QWidget;
+
+namespace kroki::plugin {
+
+class DialogSink {
+ public:
+  virtual ~DialogSink() = default;
+  // An information box with one OK button.
+  virtual void Information(QWidget* parent, const QString& text) = 0;
+  // An error box: error icon, one OK button.
+  virtual void Error(QWidget* parent, const QString& text) = 0;
+  // Yes and No; true for Yes.
+  virtual bool Confirm(QWidget* parent, const QString& text) = 0;
+  // File and folder dialogs; nothing when cancelled.
+  virtual std::optional<QString> OpenFile(QWidget* parent, const QString& caption, const QString& filter) = 0;
+  virtual std::optional<QString> SaveFile(QWidget* parent, const QString& caption, const QString& filter) = 0;
+  virtual std::optional<QString> ChooseFolder(QWidget* parent, const QString& caption) = 0;
+};
+
+// Qt's message boxes and file dialogs (one instance for the library).
+DialogSink& StandardDialogs();
+
+}  // namespace kroki::plugin

@@ -1,0 +1,260 @@
+// The window's commands: each button's handler runs its operation on the
+// session to completion, one at a time.
+#include <charconv>
+#include <exception>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+
+#include "db/names.h"
+#include "db/queries.h"
+#include "import/read_drawing.h"
+#include "plugin/profile_model.h"
+#include "plugin/project_path.h"
+#include "plugin/role_model.h"
+#include "plugin/tform1.h"
+#include "plugin/window_ui_port.h"
+#include "sheets/division.h"
+#include "sketch/sketch_run.h"
+
+namespace kroki::plugin {
+namespace {
+
+QString U(const char* text) { return QString::fromUtf8(text); }
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A whole number written as text, without blanks or signs other than '-'.
+std::optional<long long> WholeNumber(const std::string& text) {
+  long long value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end || text.empty()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+void TForm1::SetCommandsEnabled(bool enabled) {
+  for (QAbstractButton* button : commands_) button->setEnabled(enabled);
+  for (QAction* action : list_menu_->actions()) action->setEnabled(enabled);
+}
+
+void TForm1::RunCommand(const QString& caption, const std::function<void()>& body) {
+  // Commands are not reentrant: a click that arrives while one runs (the
+  // window keeps handling events) is dropped.
+  if (running_ || !workspace_->IsOpen()) return;
+  running_ = true;
+  SetCommandsEnabled(false);
+  progress_label_->setText(caption);
+  try {
+    body();
+  } catch (const std::exception& e) {
+    // The window's default error display: the operation ends, the window
+    // stays usable.
+    ShowError(e.what());
+  } catch (...) {
+    ShowError(caption.toStdString());
+  }
+  ui_->SetLogListener(nullptr);
+  EndProgress();
+  running_ = false;
+  SetCommandsEnabled(true);
+  RefreshBlockList();
+  RefreshLists();
+}
+
+void TForm1::RunHook(const QString& caption, const CommandHooks::Command& hook) {
+  RunCommand(caption, [&] {
+    if (!hook) {
+      ui_->Log("\"" + caption.toStdString() + "\" bu sürümde yok.");
+      return;
+    }
+    hook(*workspace_);
+  });
+}
+
+// --- Kroki İşlemleri ------------------------------------------------------------------
+
+void TForm1::OnGrafikOku() {
+  RunCommand(U("Grafik oku"), [&] {
+    StartProgress(U("Grafik oku"), 0);
+    import::ReadDrawing(*workspace_);
+  });
+}
+
+void TForm1::OnAdaBol() {
+  RunCommand(U("Ada Böl"), [&] {
+    const int blocks = static_cast<int>(workspace_->adalistbox().Checked().size());
+    StartProgress(U("Ada Böl"), blocks);
+    ui_->SetLogListener([this](const std::string& line) {
+      const std::string started = sheets::division_text::kBlockStarted;
+      if (EndsWith(line, started)) {
+        StepProgress(U("Ada %1").arg(QString::fromStdString(line.substr(0, line.size() - started.size()))));
+      }
+    });
+    sheets::btnAdabolClick(*workspace_);
+  });
+}
+
+void TForm1::OnKrokiOlustur() {
+  RunCommand(U("Kroki Oluştur"), [&] {
+    const std::string database = workspace_->Database().Path();
+    sketch::SketchRunOptions run;
+    run.template_path = BesideDatabase(workspace_->Profile().KrokiSablon(), database);
+    run.output_prefix = BesideDatabase(workspace_->Profile().KayitYeri(), database);
+    // The sheets of the ticked blocks in the range, as the sheet list
+    // holds them now (the run rebuilds it from the outlines first).
+    int sheets = 0;
+    const app::WindowState& window = workspace_->Window();
+    const std::vector<std::string> ticked = workspace_->adalistbox().Checked();
+    for (const db::KumeRow& row : db::ReadKume(workspace_->Database())) {
+      if (std::find(ticked.begin(), ticked.end(), row.ada) == ticked.end() || !row.sira) continue;
+      if (*row.sira >= window.MinKrk && *row.sira <= window.MaxKrk) ++sheets;
+    }
+    StartProgress(U("Kroki Oluştur"), sheets);
+    QString block;
+    run.progress = [&](const sketch::BlockProgress& progress) {
+      block = QString::fromStdString(progress.block);
+      progress_label_->setText(U("Ada %1: %2/%3 bölme").arg(block).arg(progress.done).arg(progress.total));
+    };
+    run.saved = [&](const std::string& file) {
+      StepProgress(U("Bölme %1").arg(QString::fromStdString(std::filesystem::path(file).stem().string())));
+      ui_->ProcessEvents();
+    };
+    sketch::btnKrokiClick(*workspace_, run);
+  });
+}
+
+void TForm1::OnAdalariAl() { RunHook(U("Adaları Al"), hooks_.blocks_as_sheets); }
+void TForm1::OnBolmeBirlestir() { RunHook(U("Bölme Birleştır"), hooks_.merge_sheets); }
+void TForm1::OnManuelBol() { RunHook(U("Manuel Böl"), hooks_.manual_division); }
+void TForm1::OnParsellerdenBolme() { RunHook(U("Parsellerden Bölme Oluştur"), hooks_.sheet_from_parcels); }
+void TForm1::OnParselBolmeDegistir() { RunHook(U("Parsel Bölme Değiştir"), hooks_.move_parcels); }
+void TForm1::OnFolyoAc() { RunHook(U("Folyo Aç"), hooks_.folio); }
+void TForm1::OnTekDosya() { RunHook(U("Tek Dosya Oluştur"), hooks_.merge_sketches); }
+
+// --- Ada Listesi ------------------------------------------------------------------------
+
+void TForm1::OnIsaretle() {
+  RunCommand(U("İşaretle/Kaldır"), [&] {
+    app::BlockChecklist& list = workspace_->adalistbox();
+    for (int i = 0; i < list.Count(); ++i) list.SetChecked(i, !list.Items()[static_cast<std::size_t>(i)].checked);
+  });
+}
+
+void TForm1::OnKaldir() {
+  RunCommand(U("Kaldır"), [&] { workspace_->adalistbox().CheckAll(false); });
+}
+
+void TForm1::OnMeskun() {
+  RunCommand(U("Meskun"), [&] {
+    // Blocks with more than four buildings.
+    db::Statement blocks = workspace_->Database().Prepare(std::string("SELECT ADA FROM ") + db::table::kYapi +
+                                                          " GROUP BY ADA HAVING COUNT(Kimlik) > 4");
+    while (blocks.Step()) {
+      try {
+        workspace_->adalistbox().Check(blocks.Text(0), true);
+      } catch (const std::exception&) {
+        // A value that cannot be read is passed over.
+      }
+    }
+  });
+}
+
+void TForm1::OnAdaSec() {
+  RunCommand(U("Seç"), [&] {
+    app::BlockChecklist& list = workspace_->adalistbox();
+    list.CheckAll(false);
+    const app::WindowState& window = workspace_->Window();
+    const std::optional<long long> first = WholeNumber(window.cxIlkAda);
+    const std::optional<long long> last = WholeNumber(window.cxSonAda);
+    if (!first || !last) {
+      throw std::runtime_error("\"" + window.cxIlkAda + "\" - \"" + window.cxSonAda +
+                               "\": ada numarası tam sayı değil");
+    }
+    // The range is read over the block numbers as whole numbers: one that
+    // is not makes the command fail, as a conversion in the query would.
+    std::vector<std::pair<long long, std::string>> chosen;
+    db::Statement blocks =
+        workspace_->Database().Prepare(std::string("SELECT adi FROM ") + db::table::kAda + " ORDER BY adi");
+    while (blocks.Step()) {
+      const std::string name = blocks.Text(0);
+      const std::optional<long long> number = WholeNumber(name);
+      if (!number) throw std::runtime_error("\"" + name + "\": ada numarası tam sayı değil");
+      if (*number >= *first && *number <= *last) chosen.emplace_back(*number, name);
+    }
+    std::sort(chosen.begin(), chosen.end());
+    for (const auto& [number, name] : chosen) list.Check(name, true);
+  });
+}
+
+// --- Tabaka Ayarları, Kroki Ayarları ---------------------------------------------------
+
+void TForm1::OnSil() {
+  RunCommand(U("Sil"), [&] {
+    workspace_->DeleteAllRoles();
+    role_model_->Load(workspace_.get());
+  });
+}
+
+void TForm1::OnGuncelle() {
+  RunCommand(U("Güncelle"), [&] {
+    const db::LayerUpdateResult result = workspace_->UpdateLayers();
+    for (const std::string& layer : result.added) ui_->Log(layer + " tabakası eklendi.");
+    for (const std::string& layer : result.removed) ui_->Log(layer + " tabakası çizimde yok, silindi.");
+    role_model_->Load(workspace_.get());
+  });
+}
+
+void TForm1::OnKaydet() {
+  RunCommand(U("Kaydet"), [&] {
+    workspace_->SaveProfile();
+    profile_model_->Load(workspace_.get());
+  });
+}
+
+// --- Kontroller/Raporlar ------------------------------------------------------------------
+
+void TForm1::OnKontrol() { RunHook(U("Kontrol"), hooks_.kontrol); }
+
+void TForm1::OnKoordineOzet() {
+  RunHook(U("Koordine Özet"), hooks_.report ? CommandHooks::Command([this](app::Workspace& w) {
+            hooks_.report(w, ReportKind::kCoordinates);
+          })
+                                            : CommandHooks::Command());
+}
+
+void TForm1::OnAlanOzet() {
+  RunHook(U("Alan Özet"),
+          hooks_.report ? CommandHooks::Command([this](app::Workspace& w) { hooks_.report(w, ReportKind::kAreas); })
+                        : CommandHooks::Command());
+}
+
+void TForm1::OnCepheliAlan() {
+  RunHook(U("Cepheli Alan"),
+          hooks_.report ? CommandHooks::Command([this](app::Workspace& w) { hooks_.report(w, ReportKind::kFrontages); })
+                        : CommandHooks::Command());
+}
+
+void TForm1::OnExcelGonder() {
+  // Nothing to export until a list's menu has been opened.
+  const app::ExportTarget target = workspace_->GetExportTarget();
+  if (target == app::ExportTarget::kNone) return;
+  RunHook(U("Excele Gönder"), hooks_.export_list ? CommandHooks::Command([this, target](app::Workspace& w) {
+            hooks_.export_list(w, target);
+          })
+                                                 : CommandHooks::Command());
+}
+
+void TForm1::OnKomsuAdiExcel() { RunHook(U("Komşu Adı Excelden Al"), hooks_.import_neighbour_names); }
+void TForm1::OnKomsuAdiTemizle() { RunHook(U("Komşu Adlarını Temizle"), hooks_.clear_neighbour_names); }
+
+}  // namespace kroki::plugin

@@ -1,0 +1,60 @@
+#include "plugin/window_ui_port.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QPlainTextEdit>
+#include <QWidget>
+
+#include "plugin/dialog_sink.h"
+
+namespace kroki::plugin {
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+std::optional<std::string> Std(const std::optional<QString>& path) {
+  if (!path) return std::nullopt;
+  return path->toStdString();
+}
+
+}  // namespace
+
+WindowUiPort::WindowUiPort(QWidget& window, QPlainTextEdit& log, DialogSink& dialogs)
+    : window_(window), log_(log), dialogs_(dialogs) {}
+
+WindowUiPort::~WindowUiPort() {
+  while (busy_depth_ > 0) SetBusy(false);
+}
+
+void WindowUiPort::Log(const std::string& line) {
+  log_.appendPlainText(Q(line));
+  if (on_log_) on_log_(line);
+}
+
+void WindowUiPort::Information(const std::string& text) { dialogs_.Information(&window_, Q(text)); }
+void WindowUiPort::Error(const std::string& text) { dialogs_.Error(&window_, Q(text)); }
+bool WindowUiPort::Confirm(const std::string& text) { return dialogs_.Confirm(&window_, Q(text)); }
+
+std::optional<std::string> WindowUiPort::OpenFile(const std::string& caption, const std::string& filter) {
+  return Std(dialogs_.OpenFile(&window_, Q(caption), Q(filter)));
+}
+
+std::optional<std::string> WindowUiPort::SaveFile(const std::string& caption, const std::string& filter) {
+  return Std(dialogs_.SaveFile(&window_, Q(caption), Q(filter)));
+}
+
+std::optional<std::string> WindowUiPort::ChooseFolder(const std::string& caption) {
+  return Std(dialogs_.ChooseFolder(&window_, Q(caption)));
+}
+
+void WindowUiPort::SetBusy(bool busy) {
+  if (busy) {
+    if (busy_depth_++ == 0) QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  } else if (busy_depth_ > 0) {
+    if (--busy_depth_ == 0) QApplication::restoreOverrideCursor();
+  }
+}
+
+void WindowUiPort::ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+}  // namespace kroki::plugin
