@@ -12,6 +12,7 @@ packages=(
   python3-ezdxf python3-shapely python3-pil python3-numpy python3-xlrd gdal-bin python3-gdal poppler-utils
   libreoffice-writer-nogui libreoffice-calc-nogui
   clang libclang-rt-14-dev
+  xvfb xauth
 )
 missing=()
 for p in "${packages[@]}"; do
