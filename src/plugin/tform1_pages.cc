@@ -204,6 +204,8 @@ QWidget* TForm1::BuildSketchSettingsPage(bool second) {
       const QSignalBlocker block(edit);
       edit->setEnabled(has);
       edit->setText(has ? DisplayText(workspace_->Profile().Get(column_name)) : QString());
+      // A long note reads from its start, not from where the cursor ends.
+      edit->setCursorPosition(0);
       edit->setModified(false);
     });
     add_row(caption, edit);
