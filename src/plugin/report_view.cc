@@ -47,6 +47,9 @@ std::string ReadText(const std::string& path) {
 
 void PrintDocument(QPrinter& printer, const reports::PagedDocument& document) {
   const reports::PageSetup& page = document.page;
+  // The painter sizes its text in points of the device: at the PDF
+  // writer's resolution the pages come out as in the files.
+  printer.setResolution(reports::pdf::kPaintResolution);
   printer.setFullPage(true);
   printer.setPageLayout(QPageLayout(QPageSize(QSizeF(page.width_mm, page.height_mm), QPageSize::Millimeter),
                                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
