@@ -1,5 +1,6 @@
 #include "plugin/dialog_sink.h"
 
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -39,6 +40,11 @@ class QtDialogs final : public DialogSink {
 };
 
 }  // namespace
+
+void DialogSink::ShowWindow(QWidget* /*parent*/, QDialog* dialog) {
+  dialog->exec();
+  delete dialog;
+}
 
 DialogSink& StandardDialogs() {
   static QtDialogs dialogs;

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+class QDialog;
 class QWidget;
 
 namespace kroki::plugin {
@@ -24,6 +25,11 @@ class DialogSink {
   virtual std::optional<QString> OpenFile(QWidget* parent, const QString& caption, const QString& filter) = 0;
   virtual std::optional<QString> SaveFile(QWidget* parent, const QString& caption, const QString& filter) = 0;
   virtual std::optional<QString> ChooseFolder(QWidget* parent, const QString& caption) = 0;
+  // A window of its own that a command opens (the report preview, the
+  // template editor), made as a child of parent; the sink takes it over.
+  // By default it runs modally until closed and is then deleted; a test
+  // shows it without a modal loop and keeps it to look at.
+  virtual void ShowWindow(QWidget* parent, QDialog* dialog);
 };
 
 // Qt's message boxes and file dialogs (one instance for the library).

@@ -47,6 +47,8 @@ std::optional<std::string> WindowUiPort::ChooseFolder(const std::string& caption
   return Std(dialogs_.ChooseFolder(&window_, Q(caption)));
 }
 
+void WindowUiPort::ShowWindow(QDialog* dialog) { dialogs_.ShowWindow(&window_, dialog); }
+
 void WindowUiPort::SetBusy(bool busy) {
   if (busy) {
     if (busy_depth_++ == 0) QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));

@@ -9,6 +9,7 @@
 
 #include "app/ui_port.h"
 
+class QDialog;
 class QPlainTextEdit;
 class QWidget;
 
@@ -30,6 +31,11 @@ class WindowUiPort final : public app::UiPort {
   std::optional<std::string> ChooseFolder(const std::string& caption) override;
   void SetBusy(bool busy) override;
   void ProcessEvents() override;
+
+  // The window the boxes belong to, and a window of its own that a command
+  // opens over it (see DialogSink::ShowWindow).
+  QWidget& Window() { return window_; }
+  void ShowWindow(QDialog* dialog);
 
   // Called with every line logged (the progress display follows it).
   void SetLogListener(std::function<void(const std::string&)> listener) { on_log_ = std::move(listener); }

@@ -109,6 +109,11 @@ Document BuildReport(db::Database& database, std::int64_t profile_id, ReportKind
   return Build(database, profile_id, kind, blocks, path, ReadTemplate(path));
 }
 
+Document BuildReportFromText(db::Database& database, std::int64_t profile_id, ReportKind kind,
+                             const std::vector<std::string>& blocks, const std::string& name, const std::string& text) {
+  return Build(database, profile_id, kind, blocks, name, text);
+}
+
 std::vector<std::string> ProjectBlocks(db::Database& database) {
   using db::QuoteIdentifier;
   db::Statement statement = database.Prepare("SELECT adi FROM " + QuoteIdentifier(db::table::kAda) +

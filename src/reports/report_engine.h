@@ -38,6 +38,11 @@ std::string FindTemplateFolder(const std::string& given, const std::string& prog
 Document BuildReport(db::Database& database, std::int64_t profile_id, ReportKind kind,
                      const std::vector<std::string>& blocks, const std::string& template_folder);
 
+// The same from a template's text instead of its file (a template being
+// edited); name stands for the file in error messages.
+Document BuildReportFromText(db::Database& database, std::int64_t profile_id, ReportKind kind,
+                             const std::vector<std::string>& blocks, const std::string& name, const std::string& text);
+
 // Every block the project database knows (the blocks read from the
 // drawing, those with parcels and those with recorded points), in the
 // order of the block list.

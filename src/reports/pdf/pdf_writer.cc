@@ -24,7 +24,7 @@
 namespace kroki::reports::pdf {
 namespace {
 
-constexpr int kResolution = 1200;  // dots per inch
+constexpr int kResolution = kPaintResolution;  // dots per inch
 constexpr double kCellInsetMm = 1.0;
 constexpr double kBorderMm = 0.2;
 
@@ -103,6 +103,18 @@ double Height(const std::vector<Block>& blocks) {
 
 }  // namespace
 
+void PaintPage(QPainter& painter, const PagedDocument& document, std::size_t index) {
+  const PageSetup& page = document.page;
+  const Page& p = document.pages.at(index);
+  QPen pen(Qt::black);
+  pen.setWidthF(kBorderMm * kResolution / 25.4);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  PagePainter paint(painter, page);
+  paint.Blocks(p.body, paint.Blocks(p.header, page.top_mm));
+  paint.Blocks(p.footer, page.height_mm - page.bottom_mm - Height(p.footer));
+}
+
 std::string PdfBytes(const PagedDocument& document, const std::string& title) {
   cadhost::render::EnsureGuiApplication();
   QByteArray bytes;
@@ -119,16 +131,10 @@ std::string PdfBytes(const PagedDocument& document, const std::string& title) {
     if (!writer.setPageLayout(layout)) throw host::FileError("cannot write " + title + ": the page size is not usable");
     QPainter painter;
     if (!painter.begin(&writer)) throw host::FileError("cannot write " + title + ": the painter cannot start");
-    QPen pen(Qt::black);
-    pen.setWidthF(kBorderMm * kResolution / 25.4);
-    painter.setPen(pen);
-    PagePainter paint(painter, page);
     // No pages: one blank page, as a PDF needs one.
     for (std::size_t i = 0; i < document.pages.size(); ++i) {
       if (i > 0 && !writer.newPage()) throw host::FileError("cannot write " + title + ": a page cannot be started");
-      const Page& p = document.pages[i];
-      paint.Blocks(p.body, paint.Blocks(p.header, page.top_mm));
-      paint.Blocks(p.footer, page.height_mm - page.bottom_mm - Height(p.footer));
+      PaintPage(painter, document, i);
     }
     if (!painter.end()) throw host::FileError("cannot write " + title + ": the painter cannot finish");
   }

@@ -37,31 +37,11 @@
 #include "host/host_app.h"
 #include "plugin/dialog_sink.h"
 #include "plugin/plugin_test_support.h"
+#include "plugin/window/window_fixture.h"
 #include "test_support.h"
 
 namespace kroki::testing {
 namespace {
-
-using plugin::TForm1;
-
-// Boxes and dialogs answered from lists; every text recorded.
-class RecordingDialogs final : public plugin::DialogSink {
- public:
-  void Information(QWidget*, const QString& text) override { informations.push_back(text.toStdString()); }
-  void Error(QWidget*, const QString& text) override { errors.push_back(text.toStdString()); }
-  bool Confirm(QWidget*, const QString& text) override {
-    confirmations.push_back(text.toStdString());
-    return confirm_answer;
-  }
-  std::optional<QString> OpenFile(QWidget*, const QString&, const QString&) override { return std::nullopt; }
-  std::optional<QString> SaveFile(QWidget*, const QString&, const QString&) override { return std::nullopt; }
-  std::optional<QString> ChooseFolder(QWidget*, const QString&) override { return std::nullopt; }
-
-  std::vector<std::string> informations;
-  std::vector<std::string> errors;
-  std::vector<std::string> confirmations;
-  bool confirm_answer = false;
-};
 
 // Records what the host was asked to show.
 class ViewRecorder final : public host::ViewListener {
@@ -70,39 +50,6 @@ class ViewRecorder final : public host::ViewListener {
   void OnHighlight(int index, int mode) override { highlights.emplace_back(index, mode); }
   std::vector<host::HostWorldType> zooms;
   std::vector<std::pair<int, int>> highlights;
-};
-
-class TForm1Test : public ::testing::Test {
- protected:
-  void SetUp() override {
-    host_.OpenDrawing(project_.Drawing());
-    Open();
-  }
-
-  void TearDown() override {
-    if (window_) window_->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    delete window_.data();
-  }
-
-  void Open(plugin::CommandHooks hooks = plugin::DefaultCommandHooks()) {
-    window_ = new TForm1(host_, project_.Database(), dialogs_, nullptr, std::move(hooks));
-    ASSERT_TRUE(window_->ShowAndOpen()) << (dialogs_.errors.empty() ? "" : dialogs_.errors.front());
-  }
-
-  template <typename Widget>
-  Widget* Find(const char* name) {
-    auto* widget = window_->findChild<Widget*>(name);
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-  }
-
-  QString Log() { return Find<QPlainTextEdit>("Kontrol")->toPlainText(); }
-
-  SampleProject project_;
-  cadhost::CadHost host_;
-  RecordingDialogs dialogs_;
-  QPointer<TForm1> window_;
 };
 
 QString U(const char* text) { return QString::fromUtf8(text); }
@@ -270,6 +217,8 @@ TEST_F(TForm1Test, ExcelExportTargetsTheListWhoseMenuWasOpened) {
 }
 
 TEST_F(TForm1Test, CommandWithoutItsOperationSaysSoInTheLog) {
+  window_->close();
+  Open(plugin::CommandHooks());
   Find<QPushButton>("btnKontrol")->click();
   EXPECT_TRUE(Log().endsWith(U("\"Kontrol\" bu sürümde yok.")));
   EXPECT_TRUE(dialogs_.errors.empty());
