@@ -20,12 +20,29 @@ cmake --build "$build" -j"${JOBS:-2}" --target dxf_fuzz ncz_fuzz
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 root=$PWD
-status=0
+# The targets run side by side, one per core, each for its full time; each
+# one's output goes to its own log, printed when both have ended.
+pids=()
 for target in dxf ncz; do
   scratch="$root/$build/corpus-$target"
   mkdir -p "$scratch"
-  echo "== $target: $seconds s"
   "$build/${target}_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=5 -print_final_stats=1 \
-    -artifact_prefix="$root/$build/$target-" "$scratch" "$root/tests/fuzz/corpus/$target" || status=1
+    -artifact_prefix="$root/$build/$target-" "$scratch" "$root/tests/fuzz/corpus/$target" \
+    >"$root/$build/$target.log" 2>&1 &
+  pids+=($!)
+done
+status=0
+i=0
+for target in dxf ncz; do
+  result=0
+  wait "${pids[$i]}" || result=$?
+  echo "== $target: $seconds s, exit $result"
+  if [ "$result" -eq 0 ]; then
+    tail -n 12 "$root/$build/$target.log"
+  else
+    cat "$root/$build/$target.log"
+    status=1
+  fi
+  i=$((i + 1))
 done
 exit $status

@@ -6,6 +6,9 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 shift || true
 bash scripts/install-deps.sh
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+# Line tables only (-g1): stack traces and sanitizer reports keep their
+# files and lines, and the build takes a good part less time than with full
+# debug information.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "$@"
 cmake --build "$build" -j2
 ctest --test-dir "$build" --output-on-failure -j2
