@@ -13,6 +13,7 @@ packages=(
   libreoffice-writer-nogui libreoffice-calc-nogui
   clang libclang-rt-14-dev
   xvfb xauth
+  locales
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -24,4 +25,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# The tests run the pipeline under a Turkish locale too, our users' locale.
+if ! locale -a 2>/dev/null | grep -qx 'tr_TR.utf8'; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO localedef -i tr_TR -f UTF-8 tr_TR.UTF-8
 fi

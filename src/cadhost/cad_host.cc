@@ -11,6 +11,7 @@
 
 #include "cadhost/files.h"
 #include "host/errors.h"
+#include "host/numbers.h"
 
 namespace kroki::cadhost {
 
@@ -259,10 +260,9 @@ void CadHost::SaveDrawingAs(const std::string& path) {
 host::HostWorldType CadHost::DrawingExtent() const { return Active().Extent(); }
 
 void CadHost::RunCommand(const std::string& command) {
-  std::string normal;
-  for (char c : command) normal += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  while (!normal.empty() && std::isspace(static_cast<unsigned char>(normal.back()))) normal.pop_back();
-  while (!normal.empty() && std::isspace(static_cast<unsigned char>(normal.front()))) normal.erase(0, 1);
+  std::string normal = host::AsciiUpper(command);
+  while (!normal.empty() && host::IsAsciiSpace(normal.back())) normal.pop_back();
+  while (!normal.empty() && host::IsAsciiSpace(normal.front())) normal.erase(0, 1);
   if (normal == "CLOSE ACTIVEPROJECT") {
     Active();  // throws when nothing is open
     documents_.pop_back();

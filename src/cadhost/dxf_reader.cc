@@ -28,6 +28,7 @@
 #include "cadhost/dxf_text.h"
 #include "cadhost/dxf_xdata.h"
 #include "host/errors.h"
+#include "host/numbers.h"
 
 namespace kroki::cadhost {
 namespace {
@@ -615,7 +616,7 @@ std::string RealValueFault(std::string_view text) {
   }
   if (error == std::errc::result_out_of_range) {
     // Too small is read as 0, which is what it means; too large is not.
-    const double magnitude = std::strtod(std::string(trimmed).c_str(), nullptr);
+    const double magnitude = host::ParseDoubleSaturating(trimmed).value_or(0.0);
     if (std::fabs(magnitude) >= 1.0) return "is too large for a number";
     return "";
   }

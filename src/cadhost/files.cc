@@ -8,15 +8,14 @@
 #include "cadhost/dxf.h"
 #include "cadhost/ncz.h"
 #include "host/errors.h"
+#include "host/numbers.h"
 
 namespace kroki::cadhost {
 
 using host::FileError;
 
 std::string FileExtension(const std::string& path) {
-  std::string ext = std::filesystem::path(path).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  return ext;
+  return host::AsciiLower(std::filesystem::path(path).extension().string());
 }
 
 std::unique_ptr<Document> ReadDrawing(const std::string& path) {
@@ -46,7 +45,7 @@ void RemoveOldTemporaries(const std::string& path) {
     const std::string name = it->path().filename().string();
     if (name.size() <= prefix.size() + ext.size() || !name.starts_with(prefix) || !name.ends_with(ext)) continue;
     const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - ext.size());
-    if (!std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); })) continue;
+    if (!std::all_of(digits.begin(), digits.end(), host::IsAsciiDigit)) continue;
     std::error_code ignored;
     if (it->is_regular_file(ignored)) std::filesystem::remove(it->path(), ignored);
   }

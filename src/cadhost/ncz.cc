@@ -17,6 +17,7 @@
 
 #include "host/atomic_file.h"
 #include "host/errors.h"
+#include "host/numbers.h"
 
 namespace kroki::cadhost {
 
@@ -276,8 +277,7 @@ void CheckTable(sqlite3* db, const std::string& path, const char* name, const st
   if (sqlite3_step(kind.get()) != SQLITE_ROW) {
     throw FileError(path + ": damaged drawing: the table \"" + std::string(name) + "\" is missing");
   }
-  std::string sql = ColumnText(kind.get(), 1);
-  for (char& c : sql) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string sql = host::AsciiUpper(ColumnText(kind.get(), 1));
   if (ColumnText(kind.get(), 0) != "table" || sql.rfind("CREATE TABLE", 0) != 0) {
     throw FileError(path + ": damaged drawing: \"" + std::string(name) + "\" is not a plain table");
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "checks/check_texts.h"
+#include "host/numbers.h"
 #include "host/split.h"
 
 namespace kroki::checks {
@@ -56,9 +57,7 @@ std::optional<std::string> BlockPrefix(std::string_view point_name, std::size_t 
 }
 
 double Rounded(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return std::strtod(text, nullptr);
+  return host::ParseDouble(host::FormatFixed(value, decimals)).value_or(value);
 }
 
 std::string DateTimeText() { return LocalTime("%d.%m.%Y %H:%M:%S"); }

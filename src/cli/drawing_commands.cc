@@ -17,6 +17,7 @@
 #include "cli/db_commands.h"
 #include "cli/reported_failure.h"
 #include "host/errors.h"
+#include "host/numbers.h"
 #include "sample/generator.h"
 
 namespace kroki::cli {
@@ -47,13 +48,12 @@ host::HostWorldType ParseWindow(const std::string& text) {
   std::stringstream in(text);
   std::string item;
   while (std::getline(in, item, ',')) {
-    try {
-      std::size_t used = 0;
-      values.push_back(std::stod(item, &used));
-      if (used != item.size()) throw std::invalid_argument(item);
-    } catch (const std::exception&) {
-      throw CLI::ValidationError("--window", "\"" + item + "\" is not a number");
-    }
+    std::string_view number = item;
+    while (!number.empty() && host::IsAsciiSpace(number.front())) number.remove_prefix(1);
+    while (!number.empty() && host::IsAsciiSpace(number.back())) number.remove_suffix(1);
+    const std::optional<double> value = host::ParseDouble(number);
+    if (!value) throw CLI::ValidationError("--window", "\"" + item + "\" is not a number");
+    values.push_back(*value);
   }
   if (values.size() != 4) throw CLI::ValidationError("--window", "expected x1,y1,x2,y2");
   host::HostWorldType window(host::HostCoord(values[0], values[1]), host::HostCoord(values[2], values[3]));

@@ -16,6 +16,7 @@
 #include "cli/session.h"
 #include "db/project.h"
 #include "db/queries.h"
+#include "host/numbers.h"
 #include "import/read_drawing.h"
 #include "sheets/division.h"
 #include "sheets/renumber.h"
@@ -251,7 +252,9 @@ void RunSketch(const SketchOptions& options) {
   }
   run.progress = [](const sketch::BlockProgress& progress) {
     const double seconds = std::chrono::duration<double>(progress.elapsed).count();
-    std::fprintf(stderr, "%s: %d/%d sheets, %.1f s\n", progress.block.c_str(), progress.done, progress.total, seconds);
+    const std::string line = progress.block + ": " + std::to_string(progress.done) + "/" + std::to_string(progress.total) +
+                             " sheets, " + host::FormatFixed(seconds, 1) + " s\n";
+    std::fputs(line.c_str(), stderr);
   };
   const db::Profile& profile = workspace.Profile();
   cadhost::render::RenderOptions paper;

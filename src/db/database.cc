@@ -8,14 +8,11 @@
 #include <utility>
 
 #include "host/atomic_file.h"
+#include "host/numbers.h"
 
 namespace kroki::db {
 
-std::string AsciiLower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
+std::string AsciiLower(std::string_view text) { return host::AsciiLower(text); }
 
 std::string QuoteIdentifier(std::string_view name) {
   std::string out = "\"";

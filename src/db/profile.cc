@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "db/names.h"
+#include "host/numbers.h"
 
 namespace kroki::db {
 namespace {
@@ -72,7 +73,7 @@ std::optional<int> UsableMaxObje(const Value& value) {
 std::string ValueText(const Value& value) {
   if (const auto* text = std::get_if<std::string>(&value)) return *text;
   if (const auto* i = std::get_if<std::int64_t>(&value)) return std::to_string(*i);
-  if (const auto* d = std::get_if<double>(&value)) return std::to_string(*d);
+  if (const auto* d = std::get_if<double>(&value)) return host::FormatFixed(*d, 6);
   return "";
 }
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "gis/gis_error.h"
+#include "host/numbers.h"
 
 namespace kroki::gis {
 namespace {
@@ -29,8 +30,7 @@ int ZoneEpsgForLongitude(double longitude) {
 
 int ParseNationalGridCrs(const std::string& text) {
   std::string digits = text;
-  std::string prefix = digits.substr(0, 5);
-  for (char& c : prefix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string prefix = host::AsciiLower(digits.substr(0, 5));
   if (prefix == "epsg:") digits = digits.substr(5);
   int epsg = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), epsg);

@@ -5,17 +5,14 @@
 #include <map>
 
 #include "db/roles.h"
+#include "host/numbers.h"
 
 namespace kroki::gis {
 namespace {
 
 namespace li = db::layerinfo;
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
+std::string Lower(const std::string& text) { return host::AsciiLower(text); }
 
 // Well-known layer names and their roles, as a sample project sets them.
 struct KnownLayer {
@@ -62,11 +59,7 @@ const std::map<std::string_view, std::vector<std::string_view>>& KnownFields() {
 }  // namespace
 
 std::optional<RoleSettings> GuessRoles(const std::string& layer_name) {
-  const std::string upper = [&] {
-    std::string s = layer_name;
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return s;
-  }();
+  const std::string upper = host::AsciiUpper(layer_name);
   for (const KnownLayer& known : KnownLayers()) {
     for (const char* name : known.names) {
       if (upper != name) continue;

@@ -7,11 +7,13 @@
 #include <QTimer>
 
 #include "cadhost/cad_host.h"
+#include "cadhost/render/gui_application.h"
 #include "hostapp/drawing_view.h"
 #include "hostapp/main_window.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  kroki::cadhost::render::KeepCNumbers();
   QApplication::setOrganizationName("kroki");
   QApplication::setApplicationName("kroki-gui");
 

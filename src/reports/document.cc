@@ -7,6 +7,7 @@
 
 #include <pugixml.hpp>
 
+#include "host/numbers.h"
 #include "reports/report_error.h"
 
 namespace kroki::reports {
@@ -28,8 +29,8 @@ double Number(const pugi::xml_node& node, const char* attribute, double fallback
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < low ||
       value > high) {
-    Fail(node, std::string(attribute) + "=\"" + text + "\" is not a number from " + std::to_string(low) + " to " +
-                   std::to_string(high));
+    Fail(node, std::string(attribute) + "=\"" + text + "\" is not a number from " + host::FormatShortest(low) + " to " +
+                   host::FormatShortest(high));
   }
   return value;
 }

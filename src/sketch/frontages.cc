@@ -25,8 +25,9 @@ constexpr const char* kFrontagesWritten = "Cepheler Yazıldı....";
 // has it.
 std::string PointNumberAt(db::Database& database, const HostCoord& p) {
   db::Statement find =
-      database.Prepare(std::string("SELECT noktano FROM ") + db::table::kKoor + " WHERE y = ?1 AND x = ?2 LIMIT 1");
-  find.BindAll(p.Y(), p.X());
+      database.Prepare(std::string("SELECT noktano FROM ") + db::table::kKoor +
+                       " WHERE y BETWEEN ?1 - ?3 AND ?1 + ?3 AND x BETWEEN ?2 - ?3 AND ?2 + ?3 LIMIT 1");
+  find.BindAll(p.Y(), p.X(), kKoorTolerance);
   if (!find.Step() || find.IsNull(0)) return {};
   return find.Text(0);
 }

@@ -7,6 +7,7 @@
 
 #include "geometry/polygon_toolkit.h"
 #include "host/host_app.h"
+#include "host/numbers.h"
 #include "sketch/sketch_layers.h"
 #include "sketch/sketch_names.h"
 
@@ -54,7 +55,7 @@ void Hatch(app::Workspace& workspace, const HostObject& building) {
   const double spacing = workspace.Profile().Double(setting::kTaraAra);
   const double tick_length = workspace.Profile().Double(setting::kTaraBoy);
   if (!(spacing > 0.0)) {
-    throw std::runtime_error("Tarama Aralığı (TaraAra) must be above 0; the profile holds " + std::to_string(spacing));
+    throw std::runtime_error("Tarama Aralığı (TaraAra) must be above 0; the profile holds " + host::FormatShortest(spacing));
   }
   const HostEnumSet hatch_layers{registered, unregistered};
   const host::HostMath& math = app.Math();

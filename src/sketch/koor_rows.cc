@@ -1,6 +1,6 @@
 #include "sketch/koor_rows.h"
 
-#include <cstdio>
+#include "host/numbers.h"
 
 #include "db/names.h"
 
@@ -14,10 +14,12 @@ bool HasKoorRow(db::Database& database, const std::string& name) {
   return find.Step();
 }
 
-std::string KoorText(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
+std::string KoorText(double value) { return host::FormatFixed(value, 2); }
+
+double KoorValue(double value) {
+  // Through the text, so the stored value is exactly the one the sketch
+  // shows (to_chars and from_chars round correctly both ways).
+  return host::ParseDouble(KoorText(value)).value_or(value);
 }
 
 void InsertKoorRow(db::Database& database, const std::string& giscode, const std::string& name,
@@ -25,7 +27,7 @@ void InsertKoorRow(db::Database& database, const std::string& giscode, const std
   db::Statement insert = database.Prepare(std::string("INSERT INTO ") + db::table::kKoor +
                                           " (noktano, adano, ADI, y, x) VALUES (?1, ?2, ?3, ?4, ?5)");
   insert.Bind(1, noktano ? db::Value{static_cast<std::int64_t>(*noktano)} : db::Value{});
-  insert.Bind(2, giscode).Bind(3, name).Bind(4, KoorText(point.Y())).Bind(5, KoorText(point.X()));
+  insert.Bind(2, giscode).Bind(3, name).Bind(4, KoorValue(point.Y())).Bind(5, KoorValue(point.X()));
   insert.Run();
 }
 

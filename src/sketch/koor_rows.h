@@ -17,11 +17,20 @@ void ClearKoorRows(db::Database& database);
 bool HasKoorRow(db::Database& database, const std::string& name);
 
 // Inserts one row: adano the sheet's key, ADI the point name, y and x the
-// point's coordinates as text with two decimals, noktano when given.
+// point's coordinates as numbers (REAL) rounded to two decimals, noktano
+// when given.
 void InsertKoorRow(db::Database& database, const std::string& giscode, const std::string& name,
                    const host::HostCoord& point, std::optional<long long> noktano = std::nullopt);
 
-// A coordinate as koor stores it: two decimals ("0.00").
+// A coordinate as the sketch writes it: two decimals ("0.00"), a decimal
+// point whatever the locale.
 std::string KoorText(double value);
+
+// A coordinate as koor stores it: value rounded to two decimals.
+double KoorValue(double value);
+
+// How far apart two koor coordinates may be and still be one point: far
+// below the two decimals they are rounded to, far above a double's error.
+inline constexpr double kKoorTolerance = 1e-6;
 
 }  // namespace kroki::sketch

@@ -4,6 +4,7 @@
 // test.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -27,6 +28,10 @@ class QtEnvironment : public ::testing::Environment {
     static int argc = 1;
     static char name[] = "plugin_tests";
     static char* argv[] = {name, nullptr};
+    // The tool window runs where our users run it: under a Turkish locale
+    // (a decimal comma, a dotless i), which the application object takes
+    // from the environment, as the programs the tests start do.
+    setenv("LC_ALL", "tr_TR.UTF-8", 1);
     if (QApplication::instance() == nullptr) new QApplication(argc, argv);
   }
 };

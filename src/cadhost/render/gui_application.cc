@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <clocale>
 
 #include "host/errors.h"
 #include "host/text_metrics.h"
@@ -47,6 +48,15 @@ void EnsureGuiApplication() {
   static char* argv[] = {program_name, nullptr};
   static QGuiApplication* const application = new QGuiApplication(argc, argv);
   (void)application;
+  KeepCNumbers();
+}
+
+void KeepCNumbers() {
+  // Qt's application object sets every category of the C library's locale
+  // from the environment. Our own numbers go through locale-free helpers;
+  // this keeps any other C library formatting (a library we call) on the
+  // decimal point too. Qt formats with QLocale and does not look here.
+  std::setlocale(LC_NUMERIC, "C");
 }
 
 std::string DrawingFontFamily() {

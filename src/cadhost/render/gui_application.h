@@ -18,6 +18,12 @@ namespace kroki::cadhost::render {
 // the program made a plain QCoreApplication, which cannot paint text.
 void EnsureGuiApplication();
 
+// Sets the C library's numeric locale back to "C" after a Qt application
+// object has set it from the environment (a decimal comma under tr_TR).
+// EnsureGuiApplication calls it; a program that makes its own application
+// object calls it right after.
+void KeepCNumbers();
+
 // The family name of the drawing font (DejaVu Sans, the font text is
 // measured with), loaded from host::DefaultFontPath() on first use. Calls
 // EnsureGuiApplication. Throws host::FileError naming the font file when it

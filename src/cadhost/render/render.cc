@@ -28,6 +28,7 @@
 #include "cadhost/render/painter.h"
 #include "host/atomic_file.h"
 #include "host/errors.h"
+#include "host/numbers.h"
 
 namespace kroki::cadhost::render {
 
@@ -47,9 +48,7 @@ constexpr double kA3Landscape = 297.0 / 420.0;
 enum class Format { kPng, kSvg, kPdf };
 
 Format FormatOf(const std::string& path) {
-  std::string extension = std::filesystem::path(path).extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string extension = host::AsciiLower(std::filesystem::path(path).extension().string());
   if (extension == ".png") return Format::kPng;
   if (extension == ".svg") return Format::kSvg;
   if (extension == ".pdf") return Format::kPdf;

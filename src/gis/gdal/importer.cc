@@ -15,6 +15,7 @@
 #include "gis/national_grid.h"
 #include "gis/role_guess.h"
 #include "host/errors.h"
+#include "host/numbers.h"
 #include "sample/names.h"
 
 namespace kroki::gis::gdal {
@@ -128,7 +129,7 @@ std::string Trim(const std::string& text) {
 }
 
 bool IsNumber(const std::string& text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+  return !text.empty() && std::all_of(text.begin(), text.end(), host::IsAsciiDigit);
 }
 
 // "A", "B", ..., "Z", "AA", "AB", ...

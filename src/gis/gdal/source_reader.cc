@@ -11,6 +11,7 @@
 
 #include "gis/gdal/ogr_support.h"
 #include "gis/gis_error.h"
+#include "host/numbers.h"
 #include "gis/national_grid.h"
 #include "gis/role_guess.h"
 
@@ -124,11 +125,7 @@ std::string StyleParameter(const std::string& style, const std::string& key) {
 }
 
 double LeadingNumber(const std::string& text) {
-  try {
-    return text.empty() ? 0.0 : std::stod(text);
-  } catch (const std::exception&) {
-    return 0.0;
-  }
+  return host::LeadingDouble(text).value_or(0.0);
 }
 
 // OGR's label anchor positions (1-12) as our justification codes.

@@ -38,6 +38,7 @@
 #include "plugin/dialog_sink.h"
 #include "plugin/plugin_test_support.h"
 #include "plugin/window/window_fixture.h"
+#include "sketch/sketch_layers.h"
 #include "test_support.h"
 
 namespace kroki::testing {
@@ -375,6 +376,27 @@ TEST_F(TForm1Test, SketchRunWritesTheSheetsOfTheTickedBlockIntoTheSketchList) {
   EXPECT_TRUE(sketches->item(0)->text().endsWith(".ncz"));
   // The progress display is gone once the run has ended.
   EXPECT_TRUE(Find<QProgressBar>("pbIlerleme")->isHidden());
+
+  // The window runs under a Turkish locale here (plugin_test_support.h):
+  // koor holds its coordinates as numbers, and the frontages of a sketch
+  // are written with a decimal point.
+  db::Statement koor = window_->Session().Database().Prepare(
+      "SELECT count(*), coalesce(sum(typeof(x) = 'real' AND typeof(y) = 'real'), 0) FROM koor");
+  ASSERT_TRUE(koor.Step());
+  EXPECT_GT(koor.Int(0), 0);
+  EXPECT_EQ(koor.Int(1), koor.Int(0));
+  cadhost::CadHost sketch_host;
+  sketch_host.OpenDrawing(project_.Dir().File("kroki/" + sketches->item(0)->text().toStdString()));
+  const int frontage_layer = sketch_host.Layers().IndexOf(sketch::kFrontageLayer);
+  ASSERT_GT(frontage_layer, 0);
+  int frontages = 0;
+  host::HostScan scan = sketch_host.BeginScan(std::nullopt, {frontage_layer}, {host::kTypeText});
+  while (scan.Next()) {
+    const std::string text = scan.Current().TextValue();
+    EXPECT_EQ(text.find(','), std::string::npos) << text;
+    frontages += text.find('.') != std::string::npos;
+  }
+  EXPECT_GT(frontages, 0);
 }
 
 TEST_F(TForm1Test, NeighbourNamesAreAddedEditedAndDeletedInTheirList) {
