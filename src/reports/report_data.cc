@@ -9,6 +9,7 @@
 
 #include "db/names.h"
 #include "db/profile.h"
+#include "host/numbers.h"
 
 namespace kroki::reports {
 namespace {
@@ -21,9 +22,7 @@ std::string Fixed(double x, int decimals) {
   // nearbyint rounds in the current mode, which is to nearest, halves to even.
   double rounded = std::nearbyint(x * scale) / scale;
   if (rounded == 0) rounded = 0;  // no "-0.00"
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, rounded);
-  return buffer;
+  return host::FormatFixed(rounded, decimals);
 }
 
 std::string ValueText(const db::Value& value) {
@@ -55,6 +54,12 @@ DataNode Root(db::Database& database, std::int64_t profile_id) {
 
 // Parcels ordered by their number as a number, then as text.
 constexpr const char* kParcelOrder = " ORDER BY CAST(PARSEL AS INTEGER), PARSEL";
+// Points in the order of their numbers: names that are whole numbers first
+// by their value (leading zeros do not count: 0102013 is 102013, after
+// 102001), then every other name by its text.
+constexpr const char* kWholeNumberName = "(NoktaAdi <> '' AND NoktaAdi NOT GLOB '*[^0-9]*')";
+const std::string kPointOrder = std::string(" ORDER BY ") + kWholeNumberName + " DESC, CASE WHEN " + kWholeNumberName +
+                                " THEN CAST(NoktaAdi AS INTEGER) END, NoktaAdi";
 
 struct Corner {
   std::string name;
@@ -101,7 +106,7 @@ DataNode KoordineOzetData(db::Database& database, std::int64_t profile_id, const
   root.fields["ada"] = block;
   std::vector<DataNode>& ada = root.lists["qrAda"];
   db::Statement points = database.Prepare("SELECT ADA, NoktaAdi, x, y FROM " + QuoteIdentifier(table::kParselNokta) +
-                                          " WHERE ADA = ?1 ORDER BY NoktaAdi");
+                                          " WHERE ADA = ?1" + kPointOrder);
   points.BindAll(block);
   DataNode record;
   std::vector<DataNode>& koor = record.lists["qrkoor"];

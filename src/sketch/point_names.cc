@@ -6,6 +6,8 @@
 #include <map>
 #include <numbers>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "db/names.h"
 #include "db/profile.h"
@@ -58,10 +60,27 @@ int RoundedBearing(const HostCoord& from, const HostCoord& to) {
   return static_cast<int>(std::nearbyint(geometry::BearingGrads(to.X() - from.X(), to.Y() - from.Y())));
 }
 
+// The blocks of the project (as read into ada) whose number begins with
+// block and is longer: the ones a point name beginning with block may
+// belong to instead.
+std::vector<std::string> LongerBlocks(db::Database& database, const std::string& block) {
+  db::Statement blocks = database.Prepare(std::string("SELECT DISTINCT adi FROM ") + db::table::kAda +
+                                          " WHERE length(adi) > length(?1) AND substr(adi, 1, length(?1)) = ?1");
+  blocks.BindAll(block);
+  std::vector<std::string> longer;
+  while (blocks.Step()) longer.push_back(blocks.Text(0));
+  return longer;
+}
+
 class PointNamer {
  public:
   PointNamer(app::Workspace& workspace, const db::RoleVariables& roles, const std::string& block, double rotation)
-      : workspace_(workspace), host_(workspace.Host()), roles_(roles), block_(block), rotation_(rotation) {}
+      : workspace_(workspace),
+        host_(workspace.Host()),
+        roles_(roles),
+        block_(block),
+        rotation_(rotation),
+        longer_blocks_(LongerBlocks(workspace.Database(), block)) {}
 
   void Run() {
     host::HostScan scan = host_.BeginScan(std::nullopt, roles_.PointNoLayerSet, {host::kTypePoint});
@@ -89,7 +108,7 @@ class PointNamer {
       const bool balustrade = roles_.BalastroLayerSet.Contains(point.LayerIndex());
       if (name.starts_with(kTraversePrefix)) {
         AddBeside(point, name, height, point.LayerIndex(), tag::kTraversePoint);
-      } else if (const std::optional<std::string> label = PointLabelText(name, block_)) {
+      } else if (const std::optional<std::string> label = PointLabelText(name, block_, longer_blocks_)) {
         AddPointName(point, pos, *label, height, balustrade);
       }
     }
@@ -207,6 +226,7 @@ class PointNamer {
   double rotation_;
   std::string last_line_name_;
   std::map<int, double> heights_;
+  std::vector<std::string> longer_blocks_;
 };
 
 }  // namespace
@@ -222,9 +242,17 @@ std::string WholeNumberText(const std::string& digits, const std::string& name) 
   return std::to_string(value);
 }
 
-std::optional<std::string> PointLabelText(const std::string& name, const std::string& block) {
+std::optional<std::string> PointLabelText(const std::string& name, const std::string& block,
+                                          const std::vector<std::string>& project_blocks) {
   const std::string normalised = NormalisedName(name, block);
-  if (!normalised.starts_with(block)) return std::nullopt;
+  if (const std::size_t slash = normalised.find('/'); slash != std::string::npos) {
+    if (normalised.compare(0, slash, block) != 0 || slash != block.size()) return std::nullopt;
+  } else {
+    if (!normalised.starts_with(block)) return std::nullopt;
+    for (const std::string& other : project_blocks) {
+      if (other.size() > block.size() && other.starts_with(block) && normalised.starts_with(other)) return std::nullopt;
+    }
+  }
   if (const std::size_t slash = name.find('/'); slash != std::string::npos) return name.substr(slash + 1);
   if (name.find(kOffsetMark) != std::string::npos) return name;
   return WholeNumberText(normalised.substr(block.size()), name);

@@ -19,11 +19,15 @@ inline constexpr const char* kAdjoiningPointLayer = "BITISIKADA_PKN";
 inline constexpr int kAdjoiningPointLayerColour = 5;
 
 // The label a point of block gets, or nothing: the part after the first
-// "/" of a name like 105/12; a name holding "OS" whole; otherwise the
-// number after the block's digits of the name (leading zeros of the name
-// dropped first: 0105003 gives 3), when the name begins with the block.
-// Throws SketchError when those digits are not a whole number.
-std::optional<std::string> PointLabelText(const std::string& name, const std::string& block);
+// "/" of a name like 105/12 whose part before it is the block; a name
+// holding "OS" whole; otherwise the number after the block's digits of the
+// name (leading zeros of the name dropped first: 0105003 gives 3), when
+// the name begins with the block and with none of project_blocks that is
+// longer than block: in a project with blocks 10 and 101, point 101005 is
+// point 5 of block 101, never point 1005 of block 10. Throws SketchError
+// when those digits are not a whole number.
+std::optional<std::string> PointLabelText(const std::string& name, const std::string& block,
+                                          const std::vector<std::string>& project_blocks = {});
 
 // The direction (grads) of the largest gap between the bearings of the
 // lines at a point: the middle of the gap, a later gap winning a tie; a

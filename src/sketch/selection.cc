@@ -63,6 +63,13 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
 
+// True when an area's name (block, block/parcel or block/parcel/building)
+// belongs to block: its part before the first "/" is the block, so block
+// 10 never takes the parcels of block 101.
+bool OfBlock(const std::string& area_name, const std::string& block) {
+  return area_name.compare(0, area_name.find('/'), block) == 0;
+}
+
 // What one sheet's selection works with.
 class Selector {
  public:
@@ -227,7 +234,7 @@ class Selector {
     while (scan.Next()) {
       const HostObject& area = scan.Current();
       if (!area.Polyline().ContainsPoint(anchor)) continue;
-      if (!StartsWith(area.Name(), sheet_.block)) continue;
+      if (!OfBlock(area.Name(), sheet_.block)) continue;
       const int layer = area.LayerIndex();
       bool expected = false;
       const char* other = "";

@@ -245,10 +245,11 @@ void SketchRun::BuildBlockSketches(const std::string& block) {
   db::Database& database = workspace_.Database();
   const bool fit = mode_ == SketchMode::kFit;
   ui_.Log(block + (fit ? text::kFitBlockStart : text::kKeepBlockStart));
-  const SheetMatch match = fit ? SheetMatch::kBlockPart : SheetMatch::kPrefix;
-  const int sheet_count = static_cast<int>(BlockSheets(database, block, match).size());
+  // Both modes take the sheets whose giscode's block part is the block:
+  // a prefix of the giscode would give block 10 the sheets of 101 to 109.
+  const int sheet_count = static_cast<int>(BlockSheets(database, block).size());
   const app::WindowState& window = workspace_.Window();
-  const std::vector<SketchSheet> sheets = BlockSheets(database, block, match, SheetRange{window.MinKrk, window.MaxKrk});
+  const std::vector<SketchSheet> sheets = BlockSheets(database, block, SheetRange{window.MinKrk, window.MaxKrk});
   if (fit) ui_.Log(std::to_string(sheets.size()) + text::kListBuilt);
 
   int done = 0;

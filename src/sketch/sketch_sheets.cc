@@ -25,13 +25,11 @@ constexpr std::string_view kRefused = "/\\:*?\"<>|";
 
 }  // namespace
 
-std::vector<SketchSheet> BlockSheets(db::Database& database, const std::string& block, SheetMatch match,
+std::vector<SketchSheet> BlockSheets(db::Database& database, const std::string& block,
                                      const std::optional<SheetRange>& range) {
   std::string sql = std::string("SELECT giscode, ") + kBlockPart + " AS ADA, " + kSequence + " AS SIRA, adi FROM " +
                     db::table::kParselKume + " WHERE ";
-  // substr rather than LIKE: a "_" or "%" in the block text is a character,
-  // not a wildcard.
-  sql += match == SheetMatch::kBlockPart ? std::string(kBlockPart) + " = ?1" : "substr(giscode, 1, length(?1)) = ?1";
+  sql += std::string(kBlockPart) + " = ?1";
   if (range) sql += std::string(" AND ") + kSequence + " BETWEEN ?2 AND ?3";
   sql += std::string(" ORDER BY ") + kSequence + ", Kimlik";
   db::Statement statement = database.Prepare(sql);

@@ -11,16 +11,6 @@ class Database;
 
 namespace kroki::sketch {
 
-// How a block's sheets are found by their giscode (block, "_", sequence).
-enum class SheetMatch {
-  // The giscode's part before the first "_" equals the block: block 10
-  // never picks up 105_1.
-  kBlockPart,
-  // The giscode begins with the block text: block 10 also picks up 105_1.
-  // The keep-coordinates sketches have always chosen their sheets so.
-  kPrefix,
-};
-
 // One row of a block's sheet list.
 struct SketchSheet {
   std::string giscode;
@@ -37,10 +27,11 @@ struct SheetRange {
   int last = 500;
 };
 
-// The sheets of block in parselkume ordered by their sequence number; with
-// a range, only those whose sequence lies in it. Every outside value is
-// bound, never spliced into the statement.
-std::vector<SketchSheet> BlockSheets(db::Database& database, const std::string& block, SheetMatch match,
+// The sheets of block in parselkume ordered by their sequence number: those
+// whose giscode's part before the first "_" equals block (block 10 never
+// picks up 105_1), with a range only those whose sequence lies in it.
+// Every outside value is bound, never spliced into the statement.
+std::vector<SketchSheet> BlockSheets(db::Database& database, const std::string& block,
                                      const std::optional<SheetRange>& range = std::nullopt);
 
 // A giscode that more than one parselkume row carries, with the names of

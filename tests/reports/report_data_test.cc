@@ -31,6 +31,20 @@ TEST(KoordineOzetData, HoldsTheBlocksDistinctPointsRoundedAndOrderedByName) {
   EXPECT_EQ(data.lists.at("qrSabit").front().fields.at("MAHALLE"), "Çamlıca");
 }
 
+TEST(KoordineOzetData, OrdersPointsByTheirNumberThenByName) {
+  ReportProject project;
+  // Inserted in an order that sorting by text would keep.
+  for (const char* name : {"0102013", "102001", "102002", "OS3", "102/5", "99"}) {
+    project.AddPoint("102", "1", name, 1.0, 2.0);
+  }
+  const DataNode data = KoordineOzetData(project.Database(), 1, "102");
+  std::vector<std::string> names;
+  for (const DataNode& point : data.lists.at("qrAda").front().lists.at("qrkoor")) {
+    names.push_back(point.fields.at("NoktaAdi"));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"99", "102001", "102002", "0102013", "102/5", "OS3"}));
+}
+
 TEST(KoordineOzetData, BlockWithoutPointsHasNoBlockRecord) {
   ReportProject project;
   project.AddPoint("105", "1", "105001", 1, 2);

@@ -172,6 +172,41 @@ INSTANTIATE_TEST_SUITE_P(Names, PointLabelTextTest,
                                            LabelTextCase{"other_block", "106004", nullptr}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// Block 10 in a neighbourhood that also holds blocks 101 and 1050: a name
+// that begins with a longer block of the project belongs to that block.
+struct BlockPartCase {
+  const char* label;
+  const char* name;
+  std::vector<std::string> project_blocks;
+  const char* expected;  // nullptr: no label
+};
+void PrintTo(const BlockPartCase& c, std::ostream* out) { *out << c.label; }
+
+class PointLabelBlockPartTest : public ::testing::TestWithParam<BlockPartCase> {};
+
+TEST_P(PointLabelBlockPartTest, StripsTheBlockOnlyFromItsOwnPoints) {
+  const std::optional<std::string> text = PointLabelText(GetParam().name, "10", GetParam().project_blocks);
+  if (GetParam().expected == nullptr) {
+    EXPECT_FALSE(text.has_value()) << *text;
+  } else {
+    EXPECT_EQ(text.value_or("(none)"), GetParam().expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, PointLabelBlockPartTest,
+    ::testing::Values(
+        BlockPartCase{"own_point", "10005", {"10", "101", "1050"}, "5"},
+        BlockPartCase{"point_of_block_101", "101005", {"10", "101", "1050"}, nullptr},
+        BlockPartCase{"point_of_block_1050", "1050007", {"10", "101", "1050"}, nullptr},
+        BlockPartCase{"own_point_1005_when_no_block_101", "101005", {"10", "105"}, "1005"},
+        BlockPartCase{"slash_name_of_block_101", "101/5", {"10", "101"}, nullptr},
+        BlockPartCase{"slash_name_of_block_101_unknown_to_the_project", "101/5", {"10"}, nullptr},
+        BlockPartCase{"own_slash_name", "10/5", {"10", "101"}, "5"},
+        BlockPartCase{"leading_zero_of_block_101", "0101005", {"10", "101"}, nullptr},
+        BlockPartCase{"offset_point_stays_whole", "OS3", {"10", "101"}, "OS3"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 TEST(PointLabelText, ThrowsWhenTheDigitsAfterTheBlockAreNoNumber) {
   EXPECT_THROW(PointLabelText("105A2", "105"), SketchError);
 }

@@ -120,6 +120,18 @@ INSTANTIATE_TEST_SUITE_P(Texts, TextTagTest,
                                            TagCase{"parcel_wins_over_later_areas", "PARSELNO", {5, 5}, "105/12"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// A parcel of block 1051 drawn over block 105's ground: its name begins
+// with "105", but it is not a parcel of block 105, so a text there is in
+// block 105 only.
+TEST_F(SelectionTest, AParcelOfALongerBlockNumberDoesNotTagTheSheetsTexts) {
+  Area("1051/7", kParcelLayer, {Box(0, 16, 20, 3)});
+  Text("PARSELNO", "12", At(10, 17.5));
+  Select();
+  const std::vector<HostObject> texts = Collected(host::kTypeText, "12");
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].Tag(), "-1");
+}
+
 TEST_F(SelectionTest, AnOuterLineReachingFarAwayIsCutToTheNeighbourhoodAsOut) {
   Line(kOuterLayer, At(10, 25), At(10, 200), "YOL1");
   Select();

@@ -32,10 +32,9 @@ class SketchSheetsTest : public ::testing::Test {
     }
   }
 
-  std::vector<std::string> Giscodes(const std::string& block, SheetMatch match,
-                                    const std::optional<SheetRange>& range) {
+  std::vector<std::string> Giscodes(const std::string& block, const std::optional<SheetRange>& range) {
     std::vector<std::string> giscodes;
-    for (const SketchSheet& sheet : BlockSheets(*database_, block, match, range)) giscodes.push_back(sheet.giscode);
+    for (const SketchSheet& sheet : BlockSheets(*database_, block, range)) giscodes.push_back(sheet.giscode);
     return giscodes;
   }
 
@@ -47,7 +46,6 @@ class SketchSheetsTest : public ::testing::Test {
 struct ListCase {
   const char* label;
   const char* block;
-  SheetMatch match;
   std::optional<SheetRange> range;
   std::vector<std::string> giscodes;
 };
@@ -58,31 +56,19 @@ class BlockSheetsTest : public SketchSheetsTest, public ::testing::WithParamInte
 
 TEST_P(BlockSheetsTest, ListsTheBlocksSheetsInSequenceOrder) {
   const ListCase& c = GetParam();
-  EXPECT_EQ(Giscodes(c.block, c.match, c.range), c.giscodes);
+  EXPECT_EQ(Giscodes(c.block, c.range), c.giscodes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, BlockSheetsTest,
     ::testing::Values(
-        ListCase{"whole_block",
-                 "105",
-                 SheetMatch::kBlockPart,
-                 std::nullopt,
-                 {"105_1", "105_2", "105_3", "105_4", "105_4", "105_10"}},
-        ListCase{"range_two_to_three", "105", SheetMatch::kBlockPart, SheetRange{2, 3}, {"105_2", "105_3"}},
-        ListCase{"range_bounds_are_numbers_not_texts",
-                 "105",
-                 SheetMatch::kBlockPart,
-                 SheetRange{4, 10},
-                 {"105_4", "105_4", "105_10"}},
-        ListCase{"block_10_keeps_to_its_own", "10", SheetMatch::kBlockPart, std::nullopt, {"10_1", "10_2"}},
-        ListCase{"block_10_by_prefix_takes_105_and_106_too",
-                 "10",
-                 SheetMatch::kPrefix,
-                 SheetRange{1, 1},
-                 {"105_1", "10_1", "106_1"}},
-        ListCase{"quote_in_block_is_a_value", "10' OR '1'='1", SheetMatch::kBlockPart, std::nullopt, {}},
-        ListCase{"percent_is_no_wildcard", "%", SheetMatch::kPrefix, std::nullopt, {}}),
+        ListCase{"whole_block", "105", std::nullopt, {"105_1", "105_2", "105_3", "105_4", "105_4", "105_10"}},
+        ListCase{"range_two_to_three", "105", SheetRange{2, 3}, {"105_2", "105_3"}},
+        ListCase{"range_bounds_are_numbers_not_texts", "105", SheetRange{4, 10}, {"105_4", "105_4", "105_10"}},
+        ListCase{"block_10_keeps_to_its_own", "10", std::nullopt, {"10_1", "10_2"}},
+        ListCase{"block_10_in_a_range_takes_no_sheet_of_105_or_106", "10", SheetRange{1, 1}, {"10_1"}},
+        ListCase{"quote_in_block_is_a_value", "10' OR '1'='1", std::nullopt, {}},
+        ListCase{"percent_is_no_wildcard", "%", std::nullopt, {}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(SketchSheetsTest, DuplicateGiscodesAreWarnedWithEveryRow) {
