@@ -4,11 +4,14 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <utility>
 
+#include <cpl_conv.h>
 #include <ogr_api.h>
 
+#include "gis/gdal/dxf_encoding.h"
 #include "gis/gdal/ogr_support.h"
 #include "gis/gis_error.h"
 #include "gis/national_grid.h"
@@ -400,26 +403,50 @@ void LayerReader::AddArea(GeometryPtr polygon, SourceFeature& feature) {
   sink_(std::move(feature));
 }
 
+// The encoding to give GDAL's DXF driver for the file at path, from its
+// header; none when the header tells nothing or the user set DXF_ENCODING
+// (in the environment or GDAL's configuration), which then holds.
+std::optional<DxfEncoding> DxfEncodingToGive(const std::string& path) {
+  if (CPLGetConfigOption("DXF_ENCODING", nullptr)) return std::nullopt;
+  return DetectDxfEncoding(path);
+}
+
+// The driver takes DXF_ENCODING while it opens the file (it recodes every
+// text with what it decided then), so the option is set for this one open
+// and this thread only.
+GDALDatasetUniquePtr OpenVector(const std::string& path, const std::optional<DxfEncoding>& encoding) {
+  std::optional<ogr::ScopedThreadConfigOption> dxf_encoding;
+  if (encoding) dxf_encoding.emplace("DXF_ENCODING", encoding->name);
+  return GDALDatasetUniquePtr(
+      GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+}
+
 }  // namespace
 
 SourceData ReadSources(const ReadOptions& options, const FeatureSink& sink) {
   ogr::EnsureGdal();
   if (options.sources.empty()) throw GisError("no source to import");
   std::vector<OpenSource> sources;
+  std::vector<std::string> notes;
   for (const std::string& path : options.sources) {
     std::error_code error;
     if (!std::filesystem::exists(path, error)) throw GisError(path + ": no such file");
     CPLErrorReset();
-    GDALDatasetUniquePtr dataset(
-        GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+    const std::optional<DxfEncoding> encoding = DxfEncodingToGive(path);
+    GDALDatasetUniquePtr dataset = OpenVector(path, encoding);
     if (!dataset) {
       const std::string why = ogr::LastError();
       throw GisError(path + ": not a vector format GDAL reads" + (why.empty() ? "" : " (" + why + ")"));
     }
     if (dataset->GetLayerCount() == 0) throw GisError(path + ": holds no vector layers");
-    sources.push_back({path, std::filesystem::path(path).filename().string(), std::move(dataset)});
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (encoding && std::string(dataset->GetDriverName()) == "DXF") {
+      notes.push_back(name + ": texts read as " + encoding->name + " (" + encoding->reason + ")");
+    }
+    sources.push_back({path, name, std::move(dataset)});
   }
   SourceData data;
+  data.notes = std::move(notes);
   data.epsg = options.epsg ? *options.epsg : ChooseZone(sources);
   for (OpenSource& source : sources) {
     for (OGRLayer* layer : source.dataset->GetLayers())
