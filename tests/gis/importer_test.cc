@@ -276,8 +276,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ImportDxfText,
                              // R2007 and later are UTF-8, whatever they declare.
                              DxfTextCase{"r2018_declaring_ansi_1252", "R2018", "ANSI_1252", "UTF-8"},
                              DxfTextCase{"r2010_declaring_ansi_1254", "R2010", "ANSI_1254", "UTF-8"},
-                             // Older ones are in the code page they declare.
-                             DxfTextCase{"r2004_in_ansi_1254", "R2004", "ANSI_1254", "CP1254"}),
+                             // Older ones are in the code page they declare,
+                             // with \U+XXXX for the letters it lacks.
+                             DxfTextCase{"r2004_in_ansi_1254", "R2004", "ANSI_1254", "CP1254"},
+                             DxfTextCase{"r2000_in_ansi_1252", "R2000", "ANSI_1252", "CP1252"},
+                             DxfTextCase{"r2000_in_dos857", "R2000", "DOS857", "CP857"}),
                          [](const ::testing::TestParamInfo<DxfTextCase>& info) {
                            return std::string(info.param.name);
                          });

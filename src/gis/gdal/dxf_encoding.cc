@@ -5,6 +5,8 @@
 #include <fstream>
 #include <string_view>
 
+#include "host/utf8.h"
+
 namespace kroki::gis::gdal {
 namespace {
 
@@ -103,7 +105,62 @@ int ReleaseNumber(std::string_view version) {
   return number;
 }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+constexpr std::size_t kEscapeLength = 7;  // \U+XXXX
+
+// The UTF-16 code unit of a \U+XXXX escape at text[at], or -1.
+int EscapeAt(std::string_view text, std::size_t at) {
+  if (at + kEscapeLength > text.size() || text[at] != '\\' || (text[at + 1] != 'U' && text[at + 1] != 'u') ||
+      text[at + 2] != '+') {
+    return -1;
+  }
+  int unit = 0;
+  for (std::size_t k = at + 3; k < at + kEscapeLength; ++k) {
+    const int digit = HexDigit(text[k]);
+    if (digit < 0) return -1;
+    unit = unit * 16 + digit;
+  }
+  return unit;
+}
+
+bool IsHighSurrogate(int unit) { return unit >= 0xD800 && unit < 0xDC00; }
+bool IsLowSurrogate(int unit) { return unit >= 0xDC00 && unit < 0xE000; }
+
 }  // namespace
+
+std::string DecodeDxfEscapes(std::string_view text) {
+  if (text.find('\\') == std::string_view::npos) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const int unit = EscapeAt(text, at);
+    if (unit < 0) {
+      out += text[at++];
+      continue;
+    }
+    at += kEscapeLength;
+    char32_t character = static_cast<char32_t>(unit);
+    if (IsHighSurrogate(unit)) {
+      const int low = EscapeAt(text, at);
+      if (IsLowSurrogate(low)) {
+        character = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
+        at += kEscapeLength;
+      } else {
+        character = 0xFFFD;
+      }
+    } else if (IsLowSurrogate(unit)) {
+      character = 0xFFFD;
+    }
+    host::AppendUtf8(out, character);
+  }
+  return out;
+}
 
 std::optional<DxfEncoding> DetectDxfEncoding(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

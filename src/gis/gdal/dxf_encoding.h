@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kroki::gis::gdal {
 
@@ -23,5 +24,13 @@ struct DxfEncoding {
 // or when the header tells nothing we know: GDAL then keeps its own choice.
 // Never throws for an unreadable file (GDAL reports that when it opens it).
 std::optional<DxfEncoding> DetectDxfEncoding(const std::string& path);
+
+// A text of a DXF as GDAL gives it, with its \U+XXXX escapes (either case
+// of hex digits; a surrogate pair of escapes is one character) as the
+// characters they stand for. Files before R2007 write so what their code
+// page lacks ("HAZ\U+0130NE" in an ANSI_1252 file), and GDAL decodes them
+// in MTEXT only, not in TEXT nor in layer names. A lone surrogate becomes
+// U+FFFD.
+std::string DecodeDxfEscapes(std::string_view text);
 
 }  // namespace kroki::gis::gdal
