@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "db/database.h"
 #include "test_support.h"
 
 namespace kroki {
@@ -149,6 +150,38 @@ TEST(KrokiExport, BoundaryPointsGoOutWithTheirNamesAndComeBackOnImport) {
   EXPECT_NE(report.find("nokta = NOKTANO KROKI_LAYER"), std::string::npos) << report;
   const std::string info = Must("info " + ShellQuote(again));
   EXPECT_NE(info.find("nokta  colour 7  type 1: 63"), std::string::npos) << info;
+}
+
+TEST(KrokiImport, TurkishOwnersOfAnR2018DrawingDeclaringAnsi1252ReachTheDatabaseIntact) {
+  // Drawings of R2007 and later are UTF-8; most programs still write
+  // ANSI_1252 into $DWGCODEPAGE.
+  TempDir dir;
+  const std::string source = dir.File("mahalle.dxf");
+  const std::map<std::string, std::string> owners = {
+      {"101/1", "HAZİNE"}, {"101/2", "ÇAĞLAYAN"}, {"101/3", "IŞIK"}, {"101/4", "ÖZGÜR"}, {"101/5", "güneş ağaoğlu"}};
+  std::string arguments = "owners " + ShellQuote(source) + " R2018 ANSI_1252";
+  for (const auto& [parcel, owner] : owners) arguments += " " + ShellQuote(owner);
+  Oracle(arguments);
+  const std::string mapping = dir.File("harita.toml");
+  std::ofstream(mapping) << R"toml([layers]
+PARSEL_SINIR = ["PARSEL_ALAN", "KROKI_LAYER"]
+ADA_SINIR = ["ADA_ALAN"]
+PNO = ["PARSELNO"]
+ADA_NO = ["ADANO"]
+MALIK = ["MALIK"]
+)toml";
+  const std::string drawing = dir.File("proje.ncz");
+  const std::string database = dir.File("proje.kdb");
+  const std::string files = ShellQuote(drawing) + " --db " + ShellQuote(database);
+  const std::string report = Must("import " + ShellQuote(source) + " --map " + ShellQuote(mapping) + " --out " + files);
+  EXPECT_NE(report.find("mahalle.dxf: texts read as UTF-8 (AC1032: R2007 or later)"), std::string::npos) << report;
+  Must("read " + files);
+
+  db::Database project(database, "");
+  std::map<std::string, std::string> read;
+  db::Statement rows = project.Prepare("SELECT ADI, MALIK FROM ParselGeo");
+  while (rows.Step()) read[rows.Text(0)] = rows.Text(1);
+  EXPECT_EQ(read, owners);
 }
 
 TEST(KrokiImport, AFailedImportWritesNeitherDrawingNorDatabase) {

@@ -11,6 +11,12 @@ Run with Debian's python3 (GDAL's bindings, ezdxf):
       a DXF of another program: outlines on PARSEL_SINIR and ADA_SINIR,
       number texts on PNO and ADA_NO, one parcel without its text, one
       building
+  gis_oracle.py owners OUT.dxf VERSION CODEPAGE OWNER...  block 101 of
+      one parcel per owner in the national grid, as ezdxf writes a DXF of
+      that version (R2000, R2018, ...) and $DWGCODEPAGE (ANSI_1254, ...;
+      DOS857 is ANSI_1254 recoded): outlines on PARSEL_SINIR and
+      ADA_SINIR, numbers on PNO and ADA_NO, owners on MALIK, and a line on
+      the layer ŞERİT
   gis_oracle.py gpkg SOURCE         "name area key" per parcel of a
       GeoPackage written by kroki export
   gis_oracle.py points SOURCE       "name easting northing" per point of it
@@ -102,6 +108,45 @@ def dxf(out):
     doc.saveas(out)
 
 
+def owners(out, version, codepage, names):
+    import io
+    import ezdxf
+    from ezdxf.tools.codepage import toencoding
+    doc = ezdxf.new(version)
+    dos857 = codepage == "DOS857"
+    # ezdxf writes $DWGCODEPAGE after the encoding it writes R2004 and
+    # older files in (R2007 and later in UTF-8).
+    doc.encoding = toencoding("ANSI_1254" if dos857 else codepage)
+    msp = doc.modelspace()
+    for name in ("PARSEL_SINIR", "ADA_SINIR", "PNO", "ADA_NO", "MALIK", "ŞERİT"):
+        doc.layers.add(name)
+    e0, n0 = 487000.0, 4420000.0
+    w, h = 20.0, 25.0
+    middle = ezdxf.enums.TextEntityAlignment.MIDDLE_CENTER
+    msp.add_lwpolyline([(e0, n0), (e0 + len(names) * w, n0), (e0 + len(names) * w, n0 + h), (e0, n0 + h)],
+                       close=True, dxfattribs={"layer": "ADA_SINIR"})
+    msp.add_text("101", height=3.0, dxfattribs={"layer": "ADA_NO"}).set_placement((e0 + w / 2, n0 + h * 0.85),
+                                                                                   align=middle)
+    for p, owner in enumerate(names):
+        x = e0 + p * w
+        msp.add_lwpolyline([(x, n0), (x + w, n0), (x + w, n0 + h), (x, n0 + h)], close=True,
+                           dxfattribs={"layer": "PARSEL_SINIR"})
+        msp.add_text(str(p + 1), height=2.0, dxfattribs={"layer": "PNO"}).set_placement((x + w / 2, n0 + h / 2),
+                                                                                         align=middle)
+        msp.add_text(owner, height=1.0, dxfattribs={"layer": "MALIK"}).set_placement((x + w / 2, n0 + h / 4),
+                                                                                      align=middle)
+    msp.add_line((e0, n0 - 5), (e0 + len(names) * w, n0 - 5), dxfattribs={"layer": "ŞERİT"})
+    if not dos857:
+        doc.saveas(out)
+        return
+    # ezdxf writes no DOS code page: the same drawing in CP1254, recoded.
+    stream = io.StringIO()
+    doc.write(stream)
+    text = stream.getvalue().replace("ANSI_1254", "DOS857", 1)
+    with open(out, "wb") as f:
+        f.write(text.encode("cp857", errors="dxfreplace"))  # \U+nnnn for what CP857 lacks
+
+
 def gpkg(source):
     ds = ogr.Open(source)
     layer = ds.GetLayerByName("parsel")
@@ -124,6 +169,8 @@ if __name__ == "__main__":
         areas(sys.argv[2], sys.argv[3])
     elif command == "dxf":
         dxf(sys.argv[2])
+    elif command == "owners":
+        owners(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:])
     elif command == "gpkg":
         gpkg(sys.argv[2])
     elif command == "points":

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "cadhost/cad_host.h"
 #include "gis/gis_error.h"
@@ -217,6 +219,71 @@ TEST(ImportSources, TakesTheRolesTheProjectDatabaseKnowsForUnmappedLayers) {
   EXPECT_TRUE(report.layer_roles.at("BINA").Has("YAPI_TESCILLI_ALAN"));
   EXPECT_EQ(DrawnAreas(host, "BINA").count("101/1/A"), 1u);
 }
+
+// Owners with the letters the code pages disagree on: Turkish ones, and
+// quotes that CP1252 has and ISO-8859-1 has not.
+const std::vector<std::string> kOwners = {"HAZİNE", "ÇAĞLAYAN",      "IŞIK",
+                                          "ÖZGÜR",  "güneş ağaoğlu", "Mehmet “Kara” Öztürk"};
+
+// A drawing of another program: its version and the code page it declares.
+struct DxfTextCase {
+  const char* name;
+  const char* version;    // as ezdxf names it
+  const char* code_page;  // $DWGCODEPAGE
+  const char* read_as;    // the encoding the report names
+};
+
+void PrintTo(const DxfTextCase& c, std::ostream* os) { *os << c.name; }
+
+class ImportDxfText : public ::testing::TestWithParam<DxfTextCase> {};
+
+TEST_P(ImportDxfText, OwnersAndLayerNamesKeepTheirLetters) {
+  const DxfTextCase& c = GetParam();
+  TempDir dir;
+  const std::string source = dir.File("malikler.dxf");
+  std::string arguments = "owners " + testing::ShellQuote(source) + " " + c.version + " " + c.code_page;
+  for (const std::string& owner : kOwners) arguments += " " + testing::ShellQuote(owner);
+  Oracle(arguments);
+  cadhost::CadHost host;
+  host.NewDocument();
+  ImportOptions options;
+  options.sources = {source};
+  options.mapping = ParseMapping(R"toml(
+[layers]
+PARSEL_SINIR = ["PARSEL_ALAN", "KROKI_LAYER"]
+ADA_SINIR = ["ADA_ALAN"]
+PNO = ["PARSELNO"]
+ADA_NO = ["ADANO"]
+MALIK = ["MALIK"]
+)toml",
+                                 "harita.toml");
+  const ImportReport report = ImportSources(host, options);
+
+  std::multiset<std::string> owners;
+  host.Active().ForEach([&](int, const host::HostObject& o) {
+    if (o.LayerIndex() == host.Layers().IndexOf("MALIK")) owners.insert(o.TextValue());
+  });
+  EXPECT_EQ(owners, std::multiset<std::string>(kOwners.begin(), kOwners.end()));
+  EXPECT_GE(host.Layers().IndexOf("ŞERİT"), 0);
+  const std::string note = std::string("malikler.dxf: texts read as ") + c.read_as + " (";
+  EXPECT_TRUE(std::any_of(report.notes.begin(), report.notes.end(), [&](const std::string& line) {
+    return line.rfind(note, 0) == 0;
+  })) << report.Describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ImportDxfText,
+                         ::testing::Values(
+                             // R2007 and later are UTF-8, whatever they declare.
+                             DxfTextCase{"r2018_declaring_ansi_1252", "R2018", "ANSI_1252", "UTF-8"},
+                             DxfTextCase{"r2010_declaring_ansi_1254", "R2010", "ANSI_1254", "UTF-8"},
+                             // Older ones are in the code page they declare,
+                             // with \U+XXXX for the letters it lacks.
+                             DxfTextCase{"r2004_in_ansi_1254", "R2004", "ANSI_1254", "CP1254"},
+                             DxfTextCase{"r2000_in_ansi_1252", "R2000", "ANSI_1252", "CP1252"},
+                             DxfTextCase{"r2000_in_dos857", "R2000", "DOS857", "CP857"}),
+                         [](const ::testing::TestParamInfo<DxfTextCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Bad input: a clear error before anything is drawn, or a listed skip.
 struct BadInputCase {

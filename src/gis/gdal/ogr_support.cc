@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 #include <geos_c.h>
 #include <ogr_api.h>
 
+#include <cpl_conv.h>
 #include <cpl_error.h>
 
 namespace kroki::gis::ogr {
@@ -51,6 +53,15 @@ void EnsureGdal() {
 std::string LastError() {
   const char* message = CPLGetLastErrorMsg();
   return message ? std::string(message) : std::string();
+}
+
+ScopedThreadConfigOption::ScopedThreadConfigOption(std::string key, const std::string& value) : key_(std::move(key)) {
+  if (const char* previous = CPLGetThreadLocalConfigOption(key_.c_str(), nullptr)) previous_ = previous;
+  CPLSetThreadLocalConfigOption(key_.c_str(), value.c_str());
+}
+
+ScopedThreadConfigOption::~ScopedThreadConfigOption() {
+  CPLSetThreadLocalConfigOption(key_.c_str(), previous_ ? previous_->c_str() : nullptr);
 }
 
 GeometryPtr ToOgr(const host::HostComplexPoly& area) {

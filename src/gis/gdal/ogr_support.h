@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <gdal_priv.h>
@@ -21,6 +22,20 @@ namespace kroki::gis::ogr {
 void EnsureGdal();
 // GDAL's latest error message, or "" when none.
 std::string LastError();
+
+// A GDAL configuration option set for the calling thread while the object
+// lives; the thread's former value (or none) is put back after.
+class ScopedThreadConfigOption {
+ public:
+  ScopedThreadConfigOption(std::string key, const std::string& value);
+  ~ScopedThreadConfigOption();
+  ScopedThreadConfigOption(const ScopedThreadConfigOption&) = delete;
+  ScopedThreadConfigOption& operator=(const ScopedThreadConfigOption&) = delete;
+
+ private:
+  std::string key_;
+  std::optional<std::string> previous_;
+};
 
 struct GeometryDeleter {
   void operator()(OGRGeometry* geometry) const { OGRGeometryFactory::destroyGeometry(geometry); }

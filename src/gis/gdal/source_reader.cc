@@ -4,11 +4,14 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <utility>
 
+#include <cpl_conv.h>
 #include <ogr_api.h>
 
+#include "gis/gdal/dxf_encoding.h"
 #include "gis/gdal/ogr_support.h"
 #include "gis/gis_error.h"
 #include "host/numbers.h"
@@ -160,6 +163,8 @@ class LayerReader {
  private:
   void FindFields();
   void ReadFeature(OGRFeature& feature);
+  // A field's text; a drawing's with its \U+XXXX escapes decoded.
+  std::string FieldText(OGRFeature& feature, int field) const;
   void AddGeometry(const OGRGeometry& geometry, SourceFeature base);
   void AddArea(GeometryPtr polygon, SourceFeature& feature);
   void Skip(const std::string& id, const std::string& reason) { data_.skipped.push_back({id, reason}); }
@@ -173,6 +178,7 @@ class LayerReader {
   const FeatureSink& sink_;
   TransformPtr transform_;
   bool check_zone_ = false;
+  bool is_dxf_ = false;
   int layer_field_ = -1;
   int dxf_layer_field_ = -1;
   int text_field_ = -1;
@@ -185,8 +191,8 @@ void LayerReader::FindFields() {
   std::vector<std::string> names;
   for (int i = 0; i < definition->GetFieldCount(); ++i) names.emplace_back(definition->GetFieldDefn(i)->GetNameRef());
   auto find = [&](const std::string& name) { return name.empty() ? -1 : definition->GetFieldIndex(name.c_str()); };
-  const bool is_dxf = std::string(source_.dataset->GetDriverName()) == "DXF";
-  if (is_dxf) {
+  is_dxf_ = std::string(source_.dataset->GetDriverName()) == "DXF";
+  if (is_dxf_) {
     dxf_layer_field_ = find("Layer");
     text_field_ = find("Text");
     handle_field_ = find("EntityHandle");
@@ -199,10 +205,10 @@ void LayerReader::FindFields() {
   for (int i = 0; i < kAttributeCount; ++i) {
     if (!mapped[i]->empty()) {
       attribute_fields_[i] = find(*mapped[i]);
-      if (attribute_fields_[i] < 0 && !is_dxf) {
+      if (attribute_fields_[i] < 0 && !is_dxf_) {
         data_.notes.push_back(where + ": no field \"" + *mapped[i] + "\" for " + kAttributeNames[i]);
       }
-    } else if (!is_dxf && (i != kPointNameAttribute || wkbFlatten(layer_.GetGeomType()) == wkbPoint)) {
+    } else if (!is_dxf_ && (i != kPointNameAttribute || wkbFlatten(layer_.GetGeomType()) == wkbPoint)) {
       const std::string guessed = GuessField(kAttributeNames[i], names);
       attribute_fields_[i] = find(guessed);
       if (attribute_fields_[i] >= 0) {
@@ -242,6 +248,11 @@ void LayerReader::Read() {
   for (auto& feature : layer_) ReadFeature(*feature);
 }
 
+std::string LayerReader::FieldText(OGRFeature& feature, int field) const {
+  std::string text = AttributeText(feature, field);
+  return is_dxf_ ? DecodeDxfEscapes(text) : text;
+}
+
 bool LayerReader::InZone(const OGRGeometry& geometry, const std::string& id) {
   OGREnvelope extent;
   geometry.getEnvelope(&extent);
@@ -270,14 +281,14 @@ void LayerReader::ReadFeature(OGRFeature& feature) {
   // A drawing's entities are found again by their handle.
   if (handle_field_ >= 0) base.id += " (handle " + AttributeText(feature, handle_field_) + ")";
   base.layer = layer_.GetName();
-  if (dxf_layer_field_ >= 0) base.layer = AttributeText(feature, dxf_layer_field_);
+  if (dxf_layer_field_ >= 0) base.layer = FieldText(feature, dxf_layer_field_);
   if (layer_field_ >= 0) {
-    const std::string value = AttributeText(feature, layer_field_);
+    const std::string value = FieldText(feature, layer_field_);
     if (!value.empty()) base.layer = value;
   }
   if (base.layer.empty()) base.layer = "0";
   for (int i = 0; i < kAttributeCount; ++i) {
-    const std::string value = AttributeText(feature, attribute_fields_[i]);
+    const std::string value = FieldText(feature, attribute_fields_[i]);
     if (!value.empty()) base.attributes[kAttributeNames[i]] = value;
   }
   const OGRGeometry* source_geometry = feature.GetGeometryRef();
@@ -293,9 +304,9 @@ void LayerReader::ReadFeature(OGRFeature& feature) {
   }
   if (!InZone(*geometry, base.id)) return;
   if (text_field_ >= 0 || feature.GetStyleString()) {
-    std::string text = text_field_ >= 0 ? AttributeText(feature, text_field_) : std::string();
+    std::string text = text_field_ >= 0 ? FieldText(feature, text_field_) : std::string();
     const std::string style = feature.GetStyleString() ? feature.GetStyleString() : "";
-    if (text.empty()) text = StyleParameter(style, "t");
+    if (text.empty()) text = is_dxf_ ? DecodeDxfEscapes(StyleParameter(style, "t")) : StyleParameter(style, "t");
     if (!text.empty() && wkbFlatten(geometry->getGeometryType()) == wkbPoint) {
       base.kind = FeatureKind::kText;
       base.text = text;
@@ -397,26 +408,50 @@ void LayerReader::AddArea(GeometryPtr polygon, SourceFeature& feature) {
   sink_(std::move(feature));
 }
 
+// The encoding to give GDAL's DXF driver for the file at path, from its
+// header; none when the header tells nothing or the user set DXF_ENCODING
+// (in the environment or GDAL's configuration), which then holds.
+std::optional<DxfEncoding> DxfEncodingToGive(const std::string& path) {
+  if (CPLGetConfigOption("DXF_ENCODING", nullptr)) return std::nullopt;
+  return DetectDxfEncoding(path);
+}
+
+// The driver takes DXF_ENCODING while it opens the file (it recodes every
+// text with what it decided then), so the option is set for this one open
+// and this thread only.
+GDALDatasetUniquePtr OpenVector(const std::string& path, const std::optional<DxfEncoding>& encoding) {
+  std::optional<ogr::ScopedThreadConfigOption> dxf_encoding;
+  if (encoding) dxf_encoding.emplace("DXF_ENCODING", encoding->name);
+  return GDALDatasetUniquePtr(
+      GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+}
+
 }  // namespace
 
 SourceData ReadSources(const ReadOptions& options, const FeatureSink& sink) {
   ogr::EnsureGdal();
   if (options.sources.empty()) throw GisError("no source to import");
   std::vector<OpenSource> sources;
+  std::vector<std::string> notes;
   for (const std::string& path : options.sources) {
     std::error_code error;
     if (!std::filesystem::exists(path, error)) throw GisError(path + ": no such file");
     CPLErrorReset();
-    GDALDatasetUniquePtr dataset(
-        GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+    const std::optional<DxfEncoding> encoding = DxfEncodingToGive(path);
+    GDALDatasetUniquePtr dataset = OpenVector(path, encoding);
     if (!dataset) {
       const std::string why = ogr::LastError();
       throw GisError(path + ": not a vector format GDAL reads" + (why.empty() ? "" : " (" + why + ")"));
     }
     if (dataset->GetLayerCount() == 0) throw GisError(path + ": holds no vector layers");
-    sources.push_back({path, std::filesystem::path(path).filename().string(), std::move(dataset)});
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (encoding && std::string(dataset->GetDriverName()) == "DXF") {
+      notes.push_back(name + ": texts read as " + encoding->name + " (" + encoding->reason + ")");
+    }
+    sources.push_back({path, name, std::move(dataset)});
   }
   SourceData data;
+  data.notes = std::move(notes);
   data.epsg = options.epsg ? *options.epsg : ChooseZone(sources);
   for (OpenSource& source : sources) {
     for (OGRLayer* layer : source.dataset->GetLayers())
