@@ -1,6 +1,5 @@
 #include "checks/overlaps.h"
 
-#include <cmath>
 #include <exception>
 
 #include "checks/check_rules.h"
@@ -15,12 +14,6 @@ using host::HostEnumSet;
 using host::HostObject;
 
 constexpr int kEventsEvery = 256;  // parcels between window events
-
-// One outer ring and no hole.
-bool IsSimple(const HostObject& area) {
-  const host::HostComplexPoly& geometry = area.ComplexPolygon();
-  return geometry.OuterRings().size() == 1 && geometry.Holes().empty();
-}
 
 }  // namespace
 
@@ -46,19 +39,18 @@ int CheckOverlaps(app::Workspace& workspace, std::string* last_parcel) {
     const int p_index = scan.CurrentIndex();
     if (last_parcel) *last_parcel = p.Name();
     if (++seen % kEventsEvery == 0) ui.ProcessEvents();
-    if (!IsSimple(p)) continue;
-    const host::HostPolyline& p_outline = p.ComplexPolygon().OuterRings().front();
+    const host::HostComplexPoly& p_area = p.ComplexPolygon();
     host::HostScan neighbours = host.BeginScan(p.Extent(), layers, areas);
     while (neighbours.Next()) {
       const int q_index = neighbours.CurrentIndex();
       if (q_index <= p_index) continue;
       const HostObject& q = neighbours.Current();
-      if (!IsSimple(q)) continue;
       try {
-        host::HostPolyList pieces = host.NewPolyList();
-        p_outline.BooleanOp(q.ComplexPolygon().OuterRings().front(), host::BoolOp::kIntersection, pieces);
-        for (const host::HostPolyline& piece : pieces.Items()) {
-          const double area = std::fabs(piece.SignedArea());
+        // The whole areas meet: holes cut and every outer ring counts, so
+        // a parcel in another's courtyard overlaps it only where it
+        // reaches past the courtyard.
+        for (const host::HostComplexPoly& piece : p_area.Intersect(q.ComplexPolygon())) {
+          const double area = piece.Area();
           if (!(area > 0.0)) continue;
           insert.BindAll(text::kParcelsOverlap, p.Name(), p_index, q.Name(), q_index, Rounded(area, 3)).Run();
           ++rows;

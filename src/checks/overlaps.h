@@ -7,14 +7,15 @@
 
 namespace kroki::checks {
 
-// Lists every pair of simple parcels (one outer ring, no hole) of the
-// parcel-area layer whose areas overlap, once per pair (the second at the
-// higher drawing index), one AKontrolList row per piece of their common
-// part with an area above 0: "Parseller Çakışıyor", both names and drawing
-// positions, the piece's area in m² to three decimals. Parcels that only
-// share edges or corners give no row; parcels with holes or of several
-// parts are left out. A pair that fails is logged as "P___Q" and the scan
-// goes on. The rows are added to what the table holds (RunChecks empties
+// Lists every pair of parcels of the parcel-area layer whose areas
+// overlap, once per pair (the second at the higher drawing index), one
+// AKontrolList row per piece of their common part with an area above 0:
+// "Parseller Çakışıyor", both names and drawing positions, the piece's
+// area in m² (holes of the piece cut) to three decimals. A parcel is its
+// whole area: all its outer rings, less its holes (HostComplexPoly), so a
+// parcel lying in another's hole overlaps nothing. Parcels that only share
+// edges or corners give no row. A pair that fails is logged as "P___Q" and
+// the scan goes on. The rows are added to what the table holds (RunChecks empties
 // it). last_parcel, when given, follows the name of the parcel being
 // examined, for the caller's error line. Returns the rows added.
 int CheckOverlaps(app::Workspace& workspace, std::string* last_parcel = nullptr);

@@ -30,6 +30,15 @@ enum class CornerKind { kBoundary, kEasement };
 
 std::string From(const char* table) { return std::string(" FROM ") + db::QuoteIdentifier(table); }
 
+// The number of corners of an outline: its vertices, less the last one
+// when it repeats the first to close the ring (the same corner again, so
+// it is neither looked at nor listed twice).
+int CornerCount(const HostPolyline& outline) {
+  const int n = outline.VertexCount();
+  if (n > 3 && outline.Vertex(n - 1).SameAs(outline.Vertex(0))) return n - 1;
+  return n;
+}
+
 class PointsCheck {
  public:
   explicit PointsCheck(app::Workspace& workspace)
@@ -152,7 +161,8 @@ void PointsCheck::BoundaryCorners() {
 void PointsCheck::CheckCorners(CornerKind kind, const HostObject& area, int area_index) {
   const AreaName name = SplitAreaName(area.Name());
   const HostPolyline outline = area.Polyline();
-  for (int i = 0; i < outline.VertexCount(); ++i) {
+  const int corners = CornerCount(outline);
+  for (int i = 0; i < corners; ++i) {
     try {
       CheckCorner(kind, area, area_index, name, outline, i);
     } catch (const std::exception& e) {

@@ -190,11 +190,15 @@ std::vector<HostCoord> SequencePoints(const GEOSGeometry* line_or_ring) {
   return points;
 }
 
-HostPolyline ExteriorRing(const GEOSGeometry* polygon) {
-  std::vector<HostCoord> points = SequencePoints(GEOSGetExteriorRing_r(Context(), polygon));
+// A ring of a GEOS polygon as a closed polyline, without the repeated
+// closing vertex.
+HostPolyline RingOf(const GEOSGeometry* ring) {
+  std::vector<HostCoord> points = SequencePoints(ring);
   if (points.size() > 1 && points.front() == points.back()) points.pop_back();
   return HostPolyline(std::move(points), true);
 }
+
+HostPolyline ExteriorRing(const GEOSGeometry* polygon) { return RingOf(GEOSGetExteriorRing_r(Context(), polygon)); }
 
 // Calls visit for every simple part (point, line, polygon) of g.
 template <typename Visit>
@@ -275,6 +279,24 @@ double AreaOf(const HostComplexPoly& area) {
   double result = 0.0;
   if (!g || GEOSArea_r(Context(), g.get(), &result) != 1) return 0.0;
   return result;
+}
+
+std::vector<HostComplexPoly> CommonAreas(const HostComplexPoly& a, const HostComplexPoly& b) {
+  std::vector<HostComplexPoly> pieces;
+  Geom ga = MakeValidIfNeeded(MakeArea(a));
+  Geom gb = MakeValidIfNeeded(MakeArea(b));
+  if (!ga || !gb) return pieces;  // a degenerate area has no common part
+  Geom common(GEOSIntersection_r(Context(), ga.get(), gb.get()));
+  if (!common) throw HostError("the common part of two areas could not be computed");
+  ForEachPart(common.get(), [&](const GEOSGeometry* part, int type) {
+    if (type != GEOS_POLYGON) return;
+    HostComplexPoly piece;
+    piece.AddOuterRing(ExteriorRing(part));
+    const int holes = GEOSGetNumInteriorRings_r(Context(), part);
+    for (int i = 0; i < holes; ++i) piece.AddHole(RingOf(GEOSGetInteriorRingN_r(Context(), part, i)));
+    pieces.push_back(std::move(piece));
+  });
+  return pieces;
 }
 
 Intersection Intersect(const HostObject& a, const HostObject& b) {

@@ -2,6 +2,8 @@
 // Private to the host library: callers use HostPolyline and HostApp.
 #pragma once
 
+#include <vector>
+
 #include "host/host_app.h"
 #include "host/polyline.h"
 
@@ -13,6 +15,9 @@ int BooleanOp(const HostPolyline& a, const HostPolyline& b, BoolOp op, HostPolyL
 // Area of a complex polygon (see HostComplexPoly): the outer rings united,
 // each cut by the holes that do not hold it.
 double AreaOf(const HostComplexPoly& area);
+// Common part of two complex polygons taken as areas (see HostComplexPoly::
+// Intersect).
+std::vector<HostComplexPoly> CommonAreas(const HostComplexPoly& a, const HostComplexPoly& b);
 // True when b (an area when it is a ring, a line otherwise) lies inside a or on
 // its boundary.
 bool Covers(const HostPolyline& a, const HostPolyline& b);

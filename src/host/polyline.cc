@@ -218,6 +218,10 @@ double HostComplexPoly::Area() const {
   return area;
 }
 
+std::vector<HostComplexPoly> HostComplexPoly::Intersect(const HostComplexPoly& other) const {
+  return geos_ops::CommonAreas(*this, other);
+}
+
 bool HostComplexPoly::TouchesPoint(const HostCoord& p) const {
   for (const HostPolyline& ring : outer_) {
     if (OnBoundary(ring.Vertices(), true, p)) return true;

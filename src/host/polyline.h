@@ -122,6 +122,14 @@ class HostComplexPoly {
   // Boundary counts as inside; a point strictly inside a hole is outside.
   bool ContainsPoint(const HostCoord& p) const;
   bool TouchesPoint(const HostCoord& p) const;
+  // The common part of this area and other, both taken as areas as
+  // described above: one piece per polygon of the result, with one outer
+  // ring and the holes of that piece (a hole of either area that lies
+  // inside the other stays a hole). Where the two only touch along edges
+  // or at corners there is no piece. An area without an outer ring of
+  // three distinct vertices has no common part. Throws HostError when the
+  // geometry engine fails on the two areas.
+  std::vector<HostComplexPoly> Intersect(const HostComplexPoly& other) const;
 
   friend bool operator==(const HostComplexPoly&, const HostComplexPoly&) = default;
 

@@ -1,9 +1,11 @@
 #include "import/read_drawing.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,7 +29,50 @@ constexpr const char* kStartLine = "Proje bilgileri okunuyor...";
 constexpr const char* kEndLine = "Geometriler Yazıldı";
 constexpr int kProgressEvery = 200;  // objects between progress reports
 
+// The largest coordinate (absolute, metres, X and Y alike) an outline may
+// have. The national grid's zones hold northings of about 3,900,000 to
+// 4,700,000 and eastings of 0 to 1,000,000, some sources write the zone in
+// front of the easting (35,500,000), and sample and test drawings use
+// local coordinates around 0, negative ones too. A value beyond 1e8 m is
+// none of these but a slip (a vertex at 1e300): its area would go into
+// the tables, the reports and the exports as a figure of 1e301 m².
+constexpr double kCoordinateLimit = 1e8;
+
 double Round2(double value) { return std::round(value * 100.0) / 100.0; }
+
+bool InRange(const HostCoord& p) {
+  return std::fabs(p.X()) <= kCoordinateLimit && std::fabs(p.Y()) <= kCoordinateLimit;  // NaN is not
+}
+
+// The first vertex, outer rings first and holes after, that is (or is
+// not, with in_range false) within the coordinate range.
+std::optional<HostCoord> FirstVertex(const host::HostComplexPoly& area, bool in_range) {
+  for (const auto* rings : {&area.OuterRings(), &area.Holes()}) {
+    for (const HostPolyline& ring : *rings) {
+      for (const HostCoord& p : ring.Vertices()) {
+        if (InRange(p) == in_range) return p;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// A coordinate for the log: two decimals; one too large for them in the
+// shortest form that reads back the same ("1e+300").
+std::string CoordinateText(double value) {
+  char buffer[64];
+  const std::to_chars_result fixed = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+  if (fixed.ec == std::errc()) return std::string(buffer, fixed.ptr);
+  return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+// Where a faulty object is, appended to its log line: its layer, its
+// drawing index and, when known, a vertex (X the northing first).
+std::string Whereabouts(const std::string& layer, int index, const std::optional<HostCoord>& at) {
+  std::string text = " (Tabaka: " + layer + ", Obje No: " + std::to_string(index);
+  if (at) text += ", X: " + CoordinateText(at->X()) + ", Y: " + CoordinateText(at->Y());
+  return text + ")";
+}
 
 // Shortest and longest distance between consecutive vertices, without the
 // closing edge (unless the ring repeats its first vertex at the end).
@@ -91,9 +136,11 @@ class Reader {
   void ReadBlock(const HostObject& block, const HostPolyline& ring);
   void ReadParcel(const HostObject& parcel, int index, const HostPolyline& ring, const EdgeRange& edges);
   void ReadBuilding(const HostObject& building, int index, const HostPolyline& ring, const EdgeRange& edges);
+  bool OutOfRange(const HostObject& object, int index);
   void AddNeighbourNames();
-  void Faulty(const HostObject& object, const std::string& line) {
-    host_.ZoomWindow(object.Extent(), -1);
+  void Faulty(const HostObject& object, const std::string& line) { Faulty(object.Extent(), line); }
+  void Faulty(const std::optional<HostWorldType>& window, const std::string& line) {
+    if (window) host_.ZoomWindow(*window, -1);
     ui_.Log(line);
     ++summary_.failed_objects;
   }
@@ -158,6 +205,7 @@ ReadSummary Reader::Run() {
     while (scan.NextObject(object)) {
       if (object.VertexCount() < 1) continue;
       const int index = scan.CurrentIndex();
+      if (OutOfRange(object, index)) continue;
       HostPolyline ring = object.Polyline();
       ring.SetClosed(true);
       const EdgeRange edges = EdgeLengths(host_.Math(), ring);
@@ -180,6 +228,26 @@ ReadSummary Reader::Run() {
   ws_.FillBlockList();
   ui_.Log(kEndLine);
   return summary_;
+}
+
+// An outline with a coordinate beyond the range (or not a number) is a
+// faulty object: logged with the offending vertex and the object's place,
+// no row. The view goes to a vertex within the range, if there is one.
+bool Reader::OutOfRange(const HostObject& object, int index) {
+  const std::optional<HostCoord> stray = FirstVertex(object.ComplexPolygon(), false);
+  if (!stray) return false;
+  const std::optional<HostCoord> found_at = FirstVertex(object.ComplexPolygon(), true);
+  std::optional<HostWorldType> window;
+  if (found_at) {
+    constexpr double kAround = 10.0;  // m either side of the vertex shown
+    window = HostWorldType(HostCoord(found_at->X() - kAround, found_at->Y() - kAround),
+                           HostCoord(found_at->X() + kAround, found_at->Y() + kAround));
+  }
+  const std::string layer = LayerName(object.LayerIndex());
+  Faulty(window, layer + "__Tabakasındaki " + object.Name() +
+                     "__ adlı obje hatalı!!! Koordinat aralık dışında (X: " + CoordinateText(stray->X()) +
+                     ", Y: " + CoordinateText(stray->Y()) + ")" + Whereabouts(layer, index, found_at));
+  return true;
 }
 
 void Reader::ReadBlock(const HostObject& block, const HostPolyline& ring) {
@@ -250,7 +318,9 @@ void Reader::ReadParcel(const HostObject& parcel, int index, const HostPolyline&
     const std::string block = slash == std::string::npos ? std::string() : name.substr(0, slash);
     const std::string number = slash == std::string::npos ? std::string() : name.substr(slash + 1);
     if (block.empty() || number.empty()) {
-      ui_.Log(name + " Adlı obje Hatalı");
+      // Often the name is empty altogether: the layer, the drawing index
+      // and a corner are what the surveyor finds the object by.
+      ui_.Log(name + " Adlı obje Hatalı" + Whereabouts(LayerName(parcel.LayerIndex()), index, ring.Vertex(0)));
       ++summary_.failed_objects;
       return;
     }

@@ -22,11 +22,14 @@ struct ReadSummary {
 
 // Empties the drawing tables and refills them from the role layers of the
 // active drawing, adds new neighbour-area names, refills the block list and
-// sets the drawing-read flag. Faulty objects are logged and skipped; all
-// writes run in one transaction, so a failure outside the per-object
-// guards (it propagates) leaves the previous rows in place. The one change
-// to the drawing: lines lying wholly inside a parcel lose their tag and
-// class.
+// sets the drawing-read flag. Faulty objects are logged and skipped, among
+// them outlines with a coordinate beyond ±1e8 m (no drawing in any grid
+// reaches that far) and parcels whose name lacks the block or the parcel
+// part, whose log lines end with the layer, the drawing index and a vertex
+// of the object. All writes run in one transaction, so a failure outside
+// the per-object guards (it propagates) leaves the previous rows in place.
+// The one change to the drawing: lines lying wholly inside a parcel lose
+// their tag and class.
 ReadSummary ReadDrawing(app::Workspace& workspace);
 
 }  // namespace kroki::import

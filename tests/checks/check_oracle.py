@@ -8,12 +8,13 @@ OURS.tsv holds one line per row of the lists:
   doubled <TAB> area name <TAB> vertex index
 
 Computed here independently:
-  - overlapping parcels: every pair of parcels of one outer ring without
-    holes whose intersection has pieces (polygons, their exterior rings)
-    of an area above 0;
+  - overlapping parcels: every pair of parcels whose intersection has
+    pieces (polygons, holes cut) of an area above 0; a parcel is the union
+    of its outer rings, each cut by the holes that do not cover it;
   - corners without a point: vertices of the first outer ring of every
-    parcel and block with no point of the point layer whose distance,
-    rounded to three decimals (halves to even), is below 0.01;
+    parcel and block (a last vertex repeating the first is that corner
+    again) with no point of the point layer whose distance, rounded to
+    three decimals (halves to even), is below 0.01;
   - doubled vertices: a vertex equal (within 1e-6) to the one before it.
 In the DXF, x is the easting (our Y) and y the northing (our X).
 Prints the differences and exits 1 when there are any.
@@ -24,6 +25,7 @@ from collections import Counter, defaultdict
 
 import ezdxf
 from shapely.geometry import Polygon
+from shapely.ops import unary_union
 
 APP = "KROKI"
 
@@ -70,6 +72,28 @@ def boxes_meet(a, b):
     return a[0] <= b[2] and b[0] <= a[2] and a[1] <= b[3] and b[1] <= a[3]
 
 
+def whole_area(outer, holes):
+    holes = [Polygon(h) for h in holes]
+    parts = []
+    for ring in outer:
+        part = Polygon(ring)
+        for hole in holes:
+            if not hole.covers(part):
+                part = part.difference(hole)
+        parts.append(part)
+    return unary_union(parts)
+
+
+def same(a, b):
+    return abs(a[0] - b[0]) <= 1e-6 and abs(a[1] - b[1]) <= 1e-6
+
+
+def corners(ring):
+    if len(ring) > 3 and same(ring[-1], ring[0]):
+        return ring[:-1]
+    return ring
+
+
 def on_corner(distance):
     return round(distance, 3) < 0.01
 
@@ -79,10 +103,9 @@ def main():
     areas, points = read(dxf, {parcel_layer, block_layer}, point_layer)
 
     expected = Counter()
-    simple = [(name, Polygon(outer[0])) for name, outer, holes in areas[parcel_layer]
-              if len(outer) == 1 and not holes]
-    for i, (name_a, a) in enumerate(simple):
-        for name_b, b in simple[i + 1:]:
+    parcels = [(name, whole_area(outer, holes)) for name, outer, holes in areas[parcel_layer]]
+    for i, (name_a, a) in enumerate(parcels):
+        for name_b, b in parcels[i + 1:]:
             if not boxes_meet(a.bounds, b.bounds):
                 continue
             common = a.intersection(b)
@@ -90,7 +113,7 @@ def main():
             for part in parts:
                 if part.geom_type != "Polygon" or part.is_empty:
                     continue
-                area = Polygon(part.exterior).area
+                area = part.area
                 if area > 0:
                     expected[("overlap", frozenset((name_a, name_b)), "%.3f" % area)] += 1
 
@@ -100,9 +123,9 @@ def main():
         cells[(math.floor(point[0]), math.floor(point[1]))].append(point)
     for layer in (parcel_layer, block_layer):
         for name, outer, _ in areas[layer]:
-            ring = outer[0]
+            ring = corners(outer[0])
             for i, corner in enumerate(ring):
-                if i > 0 and abs(corner[0] - ring[i - 1][0]) <= 1e-6 and abs(corner[1] - ring[i - 1][1]) <= 1e-6:
+                if i > 0 and same(corner, ring[i - 1]):
                     expected[("doubled", name, str(i))] += 1
                 cx, cy = math.floor(corner[0]), math.floor(corner[1])
                 near = [p for dx in (-1, 0, 1) for dy in (-1, 0, 1) for p in cells[(cx + dx, cy + dy)]]

@@ -28,8 +28,9 @@ HostPolyline BoxAround(const HostCoord& centre, double half_x, double half_y) {
 }
 
 // The generator draws parcels that only share edges; these are drawn over
-// them: a parcel shifted off its place, a strip across several parcels,
-// and a parcel with a hole over others (left out of the overlap check).
+// them: a parcel shifted off its place, a strip across several parcels, a
+// parcel with a hole over others and one lying in that hole, a parcel of
+// two parts, and one whose ring is closed by repeating its first vertex.
 void DrawOverlappingParcels(const std::string& drawing) {
   cadhost::CadHost host;
   host.OpenDrawing(drawing);
@@ -57,6 +58,13 @@ void DrawOverlappingParcels(const std::string& drawing) {
   add("101/902", {BoxAround(parcels[4].Polyline().Centroid(), 1.0, 25.0)}, {});
   const HostCoord centre = parcels[8].Polyline().Centroid();
   add("101/903", {BoxAround(centre, 12.0, 12.0)}, {BoxAround(centre, 2.0, 2.0)});
+  add("101/904", {BoxAround(centre, 1.0, 1.0)}, {});
+  add("101/905",
+      {BoxAround(parcels[2].Polyline().Centroid(), 3.0, 3.0), BoxAround(parcels[6].Polyline().Centroid(), 3.0, 3.0)},
+      {});
+  HostPolyline repeated = BoxAround(parcels[5].Polyline().Centroid(), 2.0, 3.0);
+  repeated.AddVertex(repeated.Vertex(0));
+  add("101/906", {repeated}, {});
   host.SaveDrawingAs(drawing);
 }
 

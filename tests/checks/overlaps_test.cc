@@ -16,7 +16,8 @@ namespace {
 
 struct OverlapCase {
   const char* name;
-  // Draws the parcels 105/1 and 105/2 (in that order).
+  // Draws the parcels 105/1 and 105/2 (in that order), and any others
+  // that overlap neither.
   std::function<void(ChecksTest&)> draw;
   std::vector<std::string> areas;  // CAKISMA of the rows, "%.3f"
 };
@@ -31,7 +32,7 @@ std::string ThreeDecimals(const std::string& value) {
   return text;
 }
 
-TEST_P(Overlaps, ListEveryPieceOfTheCommonAreaOfSimpleParcels) {
+TEST_P(Overlaps, ListEveryPieceOfTheCommonAreaOfTheWholeParcels) {
   GetParam().draw(*this);
   Open();
   EXPECT_EQ(CheckOverlaps(Workspace()), static_cast<int>(GetParam().areas.size()));
@@ -78,30 +79,66 @@ INSTANTIATE_TEST_SUITE_P(
                       t.Parcel("105/2", Box(5, -1, 10, 12));
                     },
                     {"10.000", "10.000"}},
+        // Parcels with holes or of several parts overlap by their whole
+        // areas: the holes cut the common part, every part counts.
         OverlapCase{"FirstWithAHole",
                     [](ChecksTest& t) {
                       t.Area("105/1", ChecksTest::kParcelLayer, {Box(0, 0, 10, 10)}, {Box(4, 4, 2, 2)});
                       t.Parcel("105/2", Box(0, 5, 10, 10));
                     },
-                    {}},
+                    {"48.000"}},
         OverlapCase{"SecondWithAHole",
                     [](ChecksTest& t) {
                       t.Parcel("105/1", Box(0, 5, 10, 10));
                       t.Area("105/2", ChecksTest::kParcelLayer, {Box(0, 0, 10, 10)}, {Box(4, 4, 2, 2)});
                     },
-                    {}},
+                    {"48.000"}},
+        OverlapCase{"CoveringTheHoleOfTheOther",
+                    [](ChecksTest& t) {
+                      t.Area("105/1", ChecksTest::kParcelLayer, {Box(0, 0, 10, 10)}, {Box(4, 4, 2, 2)});
+                      t.Parcel("105/2", Box(3, 3, 4, 4));
+                    },
+                    {"12.000"}},  // one piece with a hole: 16 less the 4 of the hole
+        OverlapCase{"BothWithHoles",
+                    [](ChecksTest& t) {
+                      t.Area("105/1", ChecksTest::kParcelLayer, {Box(0, 0, 10, 10)}, {Box(4, 4, 2, 2)});
+                      t.Area("105/2", ChecksTest::kParcelLayer, {Box(0, 5, 10, 10)}, {Box(4, 5.5, 2, 2)});
+                    },
+                    {"45.000"}},  // 50 less the 5 of the two holes' union within it
+        // A parcel in the other's hole (an island in a courtyard) meets
+        // it only along edges, if at all: the neighbour is still listed.
+        OverlapCase{"ANeighbourAndOneInTheHole",
+                    [](ChecksTest& t) {
+                      t.Area("105/1", ChecksTest::kParcelLayer, {Box(0, 0, 10, 10)}, {Box(4, 4, 2, 2)});
+                      t.Parcel("105/2", Box(0, 7, 10, 10));
+                      t.Parcel("105/3", Box(4.5, 4.5, 1, 1));
+                    },
+                    {"30.000"}},
+        OverlapCase{"ANeighbourAndOneFillingTheHole",
+                    [](ChecksTest& t) {
+                      t.Area("105/1", ChecksTest::kParcelLayer, {Box(0, 0, 10, 10)}, {Box(4, 4, 2, 2)});
+                      t.Parcel("105/2", Box(0, 7, 10, 10));
+                      t.Parcel("105/3", Box(4, 4, 2, 2));
+                    },
+                    {"30.000"}},
         OverlapCase{"FirstOfTwoParts",
                     [](ChecksTest& t) {
                       t.Area("105/1", ChecksTest::kParcelLayer, {Box(0, 0, 10, 10), Box(0, 30, 10, 10)});
                       t.Parcel("105/2", Box(0, 5, 10, 10));
                     },
-                    {}},
+                    {"50.000"}},
         OverlapCase{"SecondOfTwoParts",
                     [](ChecksTest& t) {
                       t.Parcel("105/1", Box(0, 5, 10, 10));
                       t.Area("105/2", ChecksTest::kParcelLayer, {Box(0, 0, 10, 10), Box(0, 30, 10, 10)});
                     },
-                    {}}),
+                    {"50.000"}},
+        OverlapCase{"BothPartsOfTheFirst",
+                    [](ChecksTest& t) {
+                      t.Area("105/1", ChecksTest::kParcelLayer, {Box(0, 0, 10, 10), Box(0, 30, 10, 10)});
+                      t.Parcel("105/2", Box(0, 5, 10, 30));
+                    },
+                    {"50.000", "50.000"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChecksTest, OverlapRowsCarryTheDrawingPositionsOfBothParcelsOncePerPair) {

@@ -151,6 +151,59 @@ TEST_F(ChecksTest, ADoubledCornerWithoutAPointIsListedForBothCopies) {
   EXPECT_EQ(ObjectsOn("NOKTA_HATA", host::kTypeCircle).size(), 2u);
 }
 
+// A ring closed by repeating its first vertex, with or without its closed
+// flag: the repeat is corner 0 again, looked at once, and the side from
+// corner 3 is the closing one.
+struct ClosingCase {
+  const char* name;
+  bool closed;  // the ring's closed flag
+};
+
+void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
+
+class RingClosing : public ChecksTest, public ::testing::WithParamInterface<ClosingCase> {};
+
+TEST_P(RingClosing, TheFirstCornerIsOneCorner) {
+  const ClosingCase& c = GetParam();
+  const auto ring = [&](double x, double y) {
+    std::vector<HostCoord> vertices = Box(x, y, 10, 10).Vertices();
+    vertices.push_back(vertices.front());
+    return HostPolyline(vertices, c.closed);
+  };
+  // 105/1 has no point at corner 0; 105/2 has a point on every corner.
+  const HostPolyline without = ring(0, 0);
+  Parcel("105/1", without);
+  PointsAtCorners(without, "10510", {0, 4});
+  const HostPolyline with = ring(0, 50);
+  Parcel("105/2", with);
+  PointsAtCorners(with, "10520", {4});
+  Open();
+  CheckParcelPoints(Workspace());
+
+  std::vector<std::string> problems;
+  for (const Row& row : Rows("SELECT HATATIP, PARSEL1, NoktaNo FROM NKontrolList ORDER BY ID")) {
+    problems.push_back(row.at("HATATIP") + " " + row.at("PARSEL1") + " " + row.at("NoktaNo"));
+  }
+  EXPECT_EQ(problems, (std::vector<std::string>{std::string(kNoPoint) + " 105/1 0"}));
+  EXPECT_EQ(ObjectsOn("NOKTA_HATA", host::kTypeCircle).size(), 1u);
+  EXPECT_TRUE(Logged(" DİKKAT: 105/1 PARSELİN 0 KÖŞESİNDE NOKTA BULUNAMADI..!!!"));
+  EXPECT_FALSE(Logged(" DİKKAT: 105/1 PARSELİN 4 KÖŞESİNDE NOKTA BULUNAMADI..!!!"));
+
+  std::vector<std::string> names;
+  std::vector<double> sides;
+  for (const Row& row : Rows("SELECT NoktaAdi, CEPHE FROM PARSEL_NOKTA WHERE PARSEL = '2' ORDER BY ID")) {
+    names.push_back(row.at("NoktaAdi"));
+    sides.push_back(std::stod(row.at("CEPHE")));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"105200", "105201", "105202", "105203"}));
+  EXPECT_EQ(sides, (std::vector<double>{10.0, 10.0, 10.0, 10.0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rings, RingClosing,
+                         ::testing::Values(ClosingCase{"ClosedByRepeatingItsFirstVertex", false},
+                                           ClosingCase{"ClosedByItsFlagAndARepeat", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ChecksTest, TheMarksOfAnEarlierCheckGoAwayWithTheirLayer) {
   const HostPolyline ring = Box(0, 0, 10, 10);
   Parcel("105/1", ring);

@@ -107,6 +107,41 @@ TEST(KrokiReadCli, OutlinesClosedByARepeatedVertexReadAsAreasAndStayAsDrawn) {
   EXPECT_EQ(check.output, rewrite.output.substr(0, rewrite.output.find('\n')) + " 0\n");
 }
 
+TEST(KrokiReadCli, AParcelWithAVertexAtAnAbsurdCoordinateIsAFaultyObject) {
+  TempDir dir;
+  const std::string drawing = dir.File("proje.ncz");
+  const std::string db = dir.File("proje.kdb");
+  ASSERT_EQ(RunKroki("sample --blocks 2 --seed 3 --db " + ShellQuote(db) + " " + ShellQuote(drawing)).exit_code, 0);
+  std::string name;
+  int index = -1;
+  {
+    cadhost::CadHost host;
+    host.OpenDrawing(drawing);
+    host::HostScan scan = host.BeginScan(std::nullopt, {host.Layers().IndexOf("PARSEL")}, {host::kTypePolyline});
+    host::HostObject parcel;
+    ASSERT_TRUE(scan.NextObject(parcel));
+    index = scan.CurrentIndex();
+    name = parcel.Name();
+    host::HostComplexPoly geometry = parcel.ComplexPolygon();
+    host::HostPolyline& ring = geometry.MutableOuterRings().front();
+    ring.SetVertex(1, host::HostCoord(ring.Vertex(1).X(), 1e300));
+    parcel.SetComplexPolygon(geometry);
+    host.ReplaceObject(index, parcel);
+    host.SaveDrawingAs(drawing);
+  }
+  const auto read = RunKroki("read " + ShellQuote(drawing) + " --db " + ShellQuote(db) + " --no-save");
+  ASSERT_EQ(read.exit_code, 0) << read.output;
+  EXPECT_NE(read.output.find(" 1 faulty objects"), std::string::npos) << read.output;
+  EXPECT_NE(read.output.find("PARSEL__Tabakasındaki " + name + "__ adlı obje hatalı!!! Koordinat aralık dışında"),
+            std::string::npos)
+      << read.output;
+  EXPECT_NE(read.output.find("Obje No: " + std::to_string(index) + ","), std::string::npos) << read.output;
+  const std::map<std::string, double> areas = ParcelAreas(db);
+  EXPECT_GT(areas.size(), 10u);
+  EXPECT_EQ(areas.count(name), 0u);
+  for (const auto& [parcel, area] : areas) EXPECT_LT(area, 1e5) << parcel;
+}
+
 TEST(KrokiReadCli, BadArgumentsAndMissingFiles) {
   TempDir dir;
   EXPECT_EQ(RunKroki("read " + ShellQuote(dir.File("a.ncz"))).exit_code, 2);  // no --db

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "host/errors.h"
 
@@ -97,6 +98,48 @@ TEST(HostComplexPoly, HolesAreOutside) {
   EXPECT_TRUE(area.ContainsPoint(HostCoord(kX + 1, kY + 1)));
   EXPECT_FALSE(area.ContainsPoint(HostCoord(kX + 5, kY + 5)));
   EXPECT_TRUE(area.ContainsPoint(HostCoord(kX + 3, kY + 5)));  // on the hole's edge
+}
+
+TEST(HostComplexPoly, IntersectGivesThePiecesOfTheCommonAreaWithTheirHoles) {
+  struct Case {
+    const char* name;
+    HostComplexPoly a;
+    HostComplexPoly b;
+    std::vector<double> areas;  // of the pieces, in any order
+    int holes;                  // of all pieces together
+  };
+  const HostComplexPoly holed({Square(0, 0, 10)}, {Square(4, 4, 2)});
+  const HostComplexPoly two_parts({Square(0, 0, 10), Square(0, 30, 10)}, {});
+  const HostPolyline strip(
+      {HostCoord(kX, kY + 5), HostCoord(kX, kY + 35), HostCoord(kX + 10, kY + 35), HostCoord(kX + 10, kY + 5)}, true);
+  const Case cases[] = {
+      {"CoveringTheHole", holed, HostComplexPoly({Square(3, 3, 4)}, {}), {12.0}, 1},
+      {"InsideTheHole", holed, HostComplexPoly({Square(4.5, 4.5, 1)}, {}), {}, 0},
+      {"FillingTheHole", HostComplexPoly({Square(4, 4, 2)}, {}), holed, {}, 0},
+      {"SharingAnEdge", holed, HostComplexPoly({Square(0, 10, 10)}, {}), {}, 0},
+      {"BothParts", two_parts, HostComplexPoly({strip}, {}), {50.0, 50.0}, 0},
+      {"DegenerateRing",
+       holed,
+       HostComplexPoly({HostPolyline({HostCoord(kX, kY), HostCoord(kX + 5, kY)}, true)}, {}),
+       {},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<HostComplexPoly> pieces = c.a.Intersect(c.b);
+    ASSERT_EQ(pieces.size(), c.areas.size());
+    double total = 0.0;
+    double expected = 0.0;
+    int holes = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      EXPECT_EQ(pieces[i].OuterRings().size(), 1u);
+      holes += static_cast<int>(pieces[i].Holes().size());
+      total += pieces[i].Area();
+      expected += c.areas[i];
+    }
+    EXPECT_NEAR(total, expected, 1e-6);
+    EXPECT_EQ(holes, c.holes);
+  }
 }
 
 // --- Rings closed by the flag or by a repeated first vertex ----------------

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -158,21 +159,104 @@ TEST_F(ReadDrawingTest, FillsBlocksParcelsBuildingsAndOverlaps) {
   EXPECT_EQ(database.QueryValue("SELECT count(*) FROM tblListeKomsuAd"), db::Value(std::int64_t{1}));
 }
 
-TEST_F(ReadDrawingTest, FaultyNamesAreLoggedAndSkipped) {
+TEST_F(ReadDrawingTest, FaultyNamesAreLoggedWithWhereTheObjectIsAndSkipped) {
   host_.AddObject(host_.MakePolylineObject("boş", 1, parsel_, 0, 0, HostPolyline({}, true)));  // no vertices
-  Area("12", parsel_, Rect(100, 100, 5, 5));
-  Area("105/", parsel_, Rect(110, 100, 5, 5));
+  const int twelve = Area("12", parsel_, Rect(100, 100, 5, 5));
+  const int no_parcel = Area("105/", parsel_, Rect(110, 100, 5, 5));
+  // No name at all, corner 0 between hundredths.
+  const int nameless = Area("", parsel_, Rect(140.456, 100.004, 5, 5));
   Area("105/12/3", parsel_, Rect(120, 100, 5, 5));
   Area("105/9", yapi_, Rect(130, 100, 5, 5));  // a building name of two parts
   auto ws = OpenWorkspace();
   const std::size_t before = ui_.LogLines().size();
   const ReadSummary summary = ReadDrawing(*ws);
   std::vector<std::string> lines(ui_.LogLines().begin() + static_cast<long>(before), ui_.LogLines().end());
-  EXPECT_EQ(lines,
-            (std::vector<std::string>{"Proje bilgileri okunuyor...", "12 Adlı obje Hatalı", "105/ Adlı obje Hatalı",
-                                      "YAPI__Tabakasındaki 105/9__ adlı obje hatalı!!!", "Geometriler Yazıldı"}));
+  const auto at = [](int index, const char* position) {
+    return " (Tabaka: PARSEL, Obje No: " + std::to_string(index) + ", " + position + ")";
+  };
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "Proje bilgileri okunuyor...",
+                       "12 Adlı obje Hatalı" + at(twelve, "X: 4500100.00, Y: 500100.00"),
+                       "105/ Adlı obje Hatalı" + at(no_parcel, "X: 4500110.00, Y: 500100.00"),
+                       " Adlı obje Hatalı" + at(nameless, "X: 4500140.46, Y: 500100.00"),
+                       "YAPI__Tabakasındaki 105/9__ adlı obje hatalı!!!",
+                       "Geometriler Yazıldı",
+                   }));
   EXPECT_EQ(summary.parcels, 1);
+  EXPECT_EQ(summary.failed_objects, 4);
   EXPECT_EQ(ws->Database().QueryValue("SELECT PARSEL FROM ParselGeo"), db::Value(std::string("12/3")));
+}
+
+// Outlines beyond ±1e8 m are faulty objects; every drawing in a grid,
+// local coordinates and zone-prefixed eastings included, stays within.
+TEST_F(ReadDrawingTest, OutlinesWithACoordinateOutOfRangeAreFaultyObjects) {
+  struct RangeCase {
+    const char* name;  // of the object drawn
+    int layer;
+    HostPolyline outer;
+    std::vector<HostPolyline> holes;
+    bool faulty;
+  };
+  const auto with_vertex = [](HostPolyline ring, int i, double x, double y) {
+    ring.SetVertex(i, HostCoord(x, y));
+    return ring;
+  };
+  const auto square_at = [](double x, double y) {
+    return HostPolyline({HostCoord(x, y), HostCoord(x, y + 10), HostCoord(x + 10, y + 10), HostCoord(x + 10, y)}, true);
+  };
+  const std::vector<RangeCase> cases = {
+      {"105/1", parsel_, with_vertex(Rect(0, 0, 20, 20), 2, kX + 20, 1e300), {}, true},
+      {"105/2", parsel_, with_vertex(Rect(0, 40, 20, 20), 0, -2e8, kY + 40), {}, true},
+      {"105/3", parsel_, Rect(0, 80, 20, 20), {with_vertex(Rect(5, 85, 5, 5), 1, kX + 5, -1e300)}, true},
+      {"106", ada_, with_vertex(Rect(0, 120, 20, 20), 3, 1e300, 1e300), {}, true},
+      {"105/1/A", yapi_, with_vertex(Rect(2, 2, 5, 5), 1, kX + 2, 1.5e8), {}, true},
+      {"107/1", parsel_, square_at(-50, -50), {}, false},           // a local grid around 0
+      {"107/2", parsel_, square_at(4500000, 35500000), {}, false},  // the zone before the easting
+      {"107/3", parsel_, square_at(1e8 - 10, -1e8), {}, false},     // at the limit
+      {"107", ada_, square_at(-50, -50), {}, false},
+  };
+  std::map<std::string, int> index;
+  for (const RangeCase& c : cases) {
+    HostObject area = host_.MakePolylineObject(c.name, 1, c.layer, 0, 0, c.outer);
+    area.SetComplexPolygon(HostComplexPoly({c.outer}, c.holes));
+    index[c.name] = host_.AddObject(area);
+  }
+  auto ws = OpenWorkspace();
+  const ReadSummary summary = ReadDrawing(*ws);
+  db::Database& database = ws->Database();
+  int faulty = 0;
+  for (const RangeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool block = c.layer == ada_;
+    db::Statement row = database.Prepare(block ? "SELECT count(*) FROM ada WHERE adi = ?1"
+                                               : "SELECT count(*) FROM ParselGeo WHERE ADI = ?1");
+    row.BindAll(c.name);
+    ASSERT_TRUE(row.Step());
+    if (c.layer != yapi_) {
+      EXPECT_EQ(row.Int(0), c.faulty ? 0 : 1);
+    }
+    const std::string layer = host_.Layers().LayerAt(c.layer).Name();
+    const std::string start = layer + "__Tabakasındaki " + c.name + "__ adlı obje hatalı!!! Koordinat aralık dışında";
+    const std::string handle = "(Tabaka: " + layer + ", Obje No: " + std::to_string(index[c.name]);
+    bool logged = false;
+    for (const std::string& line : ui_.LogLines()) {
+      logged = logged || (line.starts_with(start) && line.find(handle) != std::string::npos);
+    }
+    EXPECT_EQ(logged, c.faulty);
+    faulty += c.faulty ? 1 : 0;
+  }
+  EXPECT_EQ(summary.failed_objects, faulty);
+  EXPECT_EQ(summary.buildings, 0);
+  EXPECT_EQ(database.QueryValue("SELECT count(*) FROM yapi"), db::Value(std::int64_t{0}));
+  // The whole line: the vertex out of range, then the place to look, at
+  // the first vertex within the range.
+  const std::string expected =
+      "PARSEL__Tabakasındaki 105/1__ adlı obje hatalı!!! Koordinat aralık dışında (X: "
+      "4500020.00, Y: 1e+300) (Tabaka: PARSEL, Obje No: " +
+      std::to_string(index["105/1"]) + ", X: 4500000.00, Y: 500000.00)";
+  EXPECT_NE(std::find(ui_.LogLines().begin(), ui_.LogLines().end(), expected), ui_.LogLines().end());
+  // No absurd figure reached the tables.
+  EXPECT_LT(std::get<double>(database.QueryValue("SELECT max(ALAN) FROM ParselGeo")), 1e3);
 }
 
 TEST_F(ReadDrawingTest, TinyOverlapsAreRoundedAway) {
