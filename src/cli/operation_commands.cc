@@ -1,7 +1,12 @@
 #include "cli/operation_commands.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -227,8 +232,35 @@ std::string BesideDatabase(const std::string& text, const std::string& database)
   return folder.empty() ? text : (folder / text).string();
 }
 
+// Refuses a book that could not be written, before any sketch is built:
+// one that is no PDF, or whose folder is missing or not writable.
+void CheckBookFile(const std::string& book) {
+  if (cadhost::FileExtension(book) != ".pdf") throw std::runtime_error(book + ": the sketch book must be a .pdf file");
+  const std::filesystem::path parent = std::filesystem::path(book).parent_path();
+  const std::string folder = parent.empty() ? "." : parent.string();
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) {
+    throw std::runtime_error(folder + ": the folder of the sketch book does not exist");
+  }
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    throw std::runtime_error(folder + ": the sketch book cannot be written into this folder (" + std::strerror(errno) +
+                             ")");
+  }
+  if (std::filesystem::is_directory(book, error)) throw std::runtime_error(book + ": the sketch book is a folder");
+}
+
+// "101: 3/4 sheets (1 skipped), 0.4 s": the sketches a block wrote, of its
+// sheets in the range. The seconds are formatted without the locale.
+std::string ProgressLine(const sketch::BlockProgress& progress) {
+  std::string line =
+      progress.block + ": " + std::to_string(progress.done) + "/" + std::to_string(progress.total) + " sheets";
+  if (progress.skipped > 0) line += " (" + std::to_string(progress.skipped) + " skipped)";
+  return line + ", " + host::FormatFixed(std::chrono::duration<double>(progress.elapsed).count(), 1) + " s";
+}
+
 void RunSketch(const SketchOptions& options) {
   if (!options.all && options.blocks.empty()) throw CLI::ValidationError("sketch", "give --blocks or --all");
+  if (!options.book.empty()) CheckBookFile(options.book);
   CountedSession session(options.drawing.db, options.drawing.drawing);
   app::Workspace& workspace = *session.workspace;
   app::BlockChecklist& list = workspace.adalistbox();
@@ -244,18 +276,14 @@ void RunSketch(const SketchOptions& options) {
 
   const std::string& database = options.drawing.db.database;
   sketch::SketchRunOptions run;
+  run.project_drawing = options.drawing.drawing;
   run.template_path = BesideDatabase(workspace.Profile().KrokiSablon(), database);
   if (!options.out.empty()) {
     run.output_prefix = options.out.back() == '/' ? options.out : options.out + "/";
   } else {
     run.output_prefix = BesideDatabase(workspace.Profile().KayitYeri(), database);
   }
-  run.progress = [](const sketch::BlockProgress& progress) {
-    const double seconds = std::chrono::duration<double>(progress.elapsed).count();
-    const std::string line = progress.block + ": " + std::to_string(progress.done) + "/" + std::to_string(progress.total) +
-                             " sheets, " + host::FormatFixed(seconds, 1) + " s\n";
-    std::fputs(line.c_str(), stderr);
-  };
+  run.progress = [](const sketch::BlockProgress& progress) { std::cerr << ProgressLine(progress) << '\n'; };
   const db::Profile& profile = workspace.Profile();
   cadhost::render::RenderOptions paper;
   // The template's sheet at its true size: 1 template unit is 1 mm.

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/toolkit.h"
 #include "db/database.h"
 #include "db/names.h"
 #include "db/profile.h"
@@ -58,6 +61,11 @@ constexpr const char* kSheetsFailed = "Kroki Bilgilerini Alma esnasında hata ol
 constexpr const char* kBadFileName = " Nolu kümenin adı dosya adı olamaz, kroki yazılmadı...";
 constexpr const char* kTooFewVertices = " Nolu kümenin sınırı alan değil, kroki yazılmadı...";
 constexpr const char* kNoOutline = " Nolu kümenin sınırı çizimde bulunamadı, kroki yazılmadı...";
+constexpr const char* kOutOfRange = " Nolu kümenin sınırı hesaplanabilecek koordinatların dışında, kroki yazılmadı...";
+constexpr const char* kProjectFile =
+    " Nolu kümenin krokisi projenin kendi dosyasının yerine yazılamaz, kroki yazılmadı...";
+constexpr const char* kSharedKey = " Nolu küme anahtarını birden çok küme taşıyor (";
+constexpr const char* kSharedKeyEnd = "), hiçbirinin krokisi yazılmadı...";
 }  // namespace text
 
 // The command that closes the active drawing and brings back the one
@@ -73,6 +81,10 @@ constexpr int kHighlightSheet = 4;
 // The sheet label of the title block holds at most this many characters
 // of the sequence part of the giscode.
 constexpr std::size_t kSheetLabelCharacters = 10;
+// The largest coordinate the polygon work holds once multiplied by
+// Koor_digit (Clipper's hiRange); beyond it Clipper throws, and beyond the
+// 64-bit range the conversion to whole numbers is not even defined.
+constexpr double kLargestScaledCoordinate = 4.6e18;
 
 // A sketch opened from the template. Unless it was saved and closed, the
 // destructor closes it unsaved, so that an error never leaves the sketch
@@ -109,6 +121,26 @@ std::string SheetLabel(const std::string& giscode, const std::string& block, int
   std::string sequence = giscode.size() > block.size() + 1 ? giscode.substr(block.size() + 1) : "";
   if (sequence.size() > kSheetLabelCharacters) sequence.resize(kSheetLabelCharacters);
   return sequence + "/" + std::to_string(sheet_count);
+}
+
+// Whether the sheet's neighbourhood (the outline grown by growth metres)
+// lies within the coordinates the polygon work can hold at the scale.
+bool WithinPolygonRange(const host::HostPolyline& outline, std::int64_t scale, double growth) {
+  for (int i = 0; i < outline.VertexCount(); ++i) {
+    for (const double value : {outline.Vertex(i).X(), outline.Vertex(i).Y()}) {
+      const double farthest = (std::fabs(value) + std::fabs(growth)) * static_cast<double>(scale);
+      if (!std::isfinite(farthest) || farthest >= kLargestScaledCoordinate) return false;
+    }
+  }
+  return true;
+}
+
+// The error box of a key that several sheets of a block carry, with the
+// names of those sheets.
+std::string SharedKeyError(const DuplicateGiscode& duplicate) {
+  std::string names;
+  for (const std::string& name : duplicate.names) names += (names.empty() ? "" : ", ") + name;
+  return duplicate.giscode + text::kSharedKey + names + text::kSharedKeyEnd;
 }
 
 std::string Pafta(db::Database& database, const std::string& giscode) {
@@ -165,17 +197,25 @@ class SketchRun {
     mode_ = profile.Flag(setting::kKoorOlcekKoru) ? SketchMode::kKeepCoordinates : SketchMode::kFit;
     template_path_ = options.template_path ? *options.template_path : profile.KrokiSablon();
     output_prefix_ = options.output_prefix ? *options.output_prefix : profile.KayitYeri();
+    for (const std::string& file : {options.project_drawing, template_path_, workspace.Window().editDbName}) {
+      if (!file.empty()) project_files_.push_back(file);
+    }
   }
 
   SketchRunResult Run();
 
  private:
   void CheckTemplateAndFolder();
+  void RefuseUnwritableKeys();
+  std::set<std::string> RefuseSharedKeys(const std::vector<SketchSheet>& sheets);
   void BuildBlockSketches(const std::string& block);
-  void BuildSketch(const HostObject& outline, int outline_index, const std::string& block, int sheet_count,
+  bool SheetIsBuildable(const HostObject& outline, const std::optional<std::string>& file);
+  bool BuildSketch(const HostObject& outline, int outline_index, const std::string& block, int sheet_count,
                    BlockLayers& layers);
-  void Report(const std::string& block, int done, int total) {
-    if (options_.progress) options_.progress({block, done, total, std::chrono::steady_clock::now() - started_});
+  void Report(const std::string& block, int done, int skipped, int total) {
+    if (options_.progress) {
+      options_.progress({block, done, skipped, total, std::chrono::steady_clock::now() - started_});
+    }
   }
 
   app::Workspace& workspace_;
@@ -186,6 +226,11 @@ class SketchRun {
   SketchMode mode_ = SketchMode::kFit;
   std::string template_path_;
   std::string output_prefix_;
+  // The files no sketch may replace: the project drawing, the template,
+  // the project database.
+  std::vector<std::string> project_files_;
+  // The keys that cannot be a file name, logged once before the blocks.
+  std::set<std::string> unwritable_keys_;
   double angle_ = 0.0;  // kept from sketch to sketch
   // The coordinate table's anchors in the sketch being built.
   TitleBlockAnchors anchors_;
@@ -225,6 +270,7 @@ SketchRunResult SketchRun::Run() {
   for (const DuplicateGiscode& duplicate : FindDuplicateGiscodes(workspace_.Database())) {
     for (const std::string& line : DuplicateWarningLines(duplicate)) ui.Log(line);
   }
+  RefuseUnwritableKeys();
   workspace_.ResolveRoles();
   ui.Log(std::string(text::kStart) + sheets::NowText());
   for (const std::string& block : workspace_.adalistbox().Checked()) {
@@ -241,6 +287,29 @@ SketchRunResult SketchRun::Run() {
   return std::move(result_);
 }
 
+// Logs every key of the sheet table that cannot be a file name, whatever
+// its block: a key such as "../101_1" has no block of the list, and would
+// otherwise be left out without a word.
+void SketchRun::RefuseUnwritableKeys() {
+  for (const std::string& giscode : SheetKeys(workspace_.Database())) {
+    if (SketchFileName(output_prefix_, giscode)) continue;
+    ui_.Log(giscode + text::kBadFileName);
+    unwritable_keys_.insert(giscode);
+  }
+}
+
+// The keys that several sheets of the list carry: their sketches would
+// replace one another in one file, so none of them is built, and each key
+// is an error of the block that names its sheets.
+std::set<std::string> SketchRun::RefuseSharedKeys(const std::vector<SketchSheet>& sheets) {
+  std::set<std::string> shared;
+  for (const DuplicateGiscode& duplicate : DuplicatesIn(sheets)) {
+    ui_.Error(SharedKeyError(duplicate));
+    shared.insert(duplicate.giscode);
+  }
+  return shared;
+}
+
 void SketchRun::BuildBlockSketches(const std::string& block) {
   db::Database& database = workspace_.Database();
   const bool fit = mode_ == SketchMode::kFit;
@@ -252,12 +321,19 @@ void SketchRun::BuildBlockSketches(const std::string& block) {
   const std::vector<SketchSheet> sheets = BlockSheets(database, block, SheetRange{window.MinKrk, window.MaxKrk});
   if (fit) ui_.Log(std::to_string(sheets.size()) + text::kListBuilt);
 
+  const std::set<std::string> shared_keys = RefuseSharedKeys(sheets);
   int done = 0;
+  int skipped = 0;
   try {
     BuildMissingBoundaryLines(workspace_, mode_);
     BlockLayers layers = BuildLayerList(workspace_, mode_);
     const int outline_layer = host_.Layers().IndexOf(sheets::kSheetLayer);
     for (const SketchSheet& sheet : sheets) {
+      // Said already: before the blocks, or in the block's error box.
+      if (unwritable_keys_.contains(sheet.giscode) || shared_keys.contains(sheet.giscode)) {
+        ++skipped;
+        continue;
+      }
       bool found = false;
       if (outline_layer >= 0) {
         // Every outline of the sheet: the scan stays open while its sketch
@@ -267,31 +343,61 @@ void SketchRun::BuildBlockSketches(const std::string& block) {
         while (scan.NextObject(outline)) {
           if (outline.GisKey() != sheet.giscode) continue;
           found = true;
-          BuildSketch(outline, scan.CurrentIndex(), block, sheet_count, layers);
+          if (BuildSketch(outline, scan.CurrentIndex(), block, sheet_count, layers)) {
+            ++done;
+          } else {
+            ++skipped;
+          }
         }
       }
-      if (!found) ui_.Log(sheet.giscode + text::kNoOutline);
-      ++done;
+      if (!found) {
+        ui_.Log(sheet.giscode + text::kNoOutline);
+        ++skipped;
+      }
     }
   } catch (const std::exception& e) {
     ui_.Error(std::string(text::kSheetsFailed) + e.what());
   }
-  Report(block, done, static_cast<int>(sheets.size()));
+  Report(block, done, skipped, static_cast<int>(sheets.size()));
 }
 
-void SketchRun::BuildSketch(const HostObject& outline, int outline_index, const std::string& block, int sheet_count,
+// Whether the sheet's own data lets its sketch be built; logs the reason
+// when not. Nothing of the sheet has been touched yet.
+bool SketchRun::SheetIsBuildable(const HostObject& outline, const std::optional<std::string>& file) {
+  const std::string& giscode = outline.GisKey();
+  if (!file) {
+    ui_.Log(giscode + text::kBadFileName);
+    return false;
+  }
+  if (outline.Polyline().VertexCount() < 3) {
+    ui_.Log(giscode + text::kTooFewVertices);
+    return false;
+  }
+  const double growth = kSheetPolygonGrowth + workspace_.Profile().Double(db::firma::kTampon);
+  if (!WithinPolygonRange(outline.Polyline(), app::Toolkit(workspace_).Scale(), growth)) {
+    ui_.Log(giscode + text::kOutOfRange);
+    return false;
+  }
+  // Compared as files, not as texts: "kroki/../101_1.ncz" or a link may
+  // name the project drawing too.
+  for (const std::string& project_file : project_files_) {
+    std::error_code error;
+    if (std::filesystem::equivalent(*file, project_file, error)) {
+      ui_.Log(giscode + text::kProjectFile + " (" + *file + ")");
+      return false;
+    }
+  }
+  return true;
+}
+
+// Builds and saves the sketch of one outline; false, with the reason
+// logged, when the sheet is skipped.
+bool SketchRun::BuildSketch(const HostObject& outline, int outline_index, const std::string& block, int sheet_count,
                             BlockLayers& layers) {
   const bool fit = mode_ == SketchMode::kFit;
   const std::string giscode = outline.GisKey();
   const std::optional<std::string> file = SketchFileName(output_prefix_, giscode);
-  if (!file) {
-    ui_.Log(giscode + text::kBadFileName);
-    return;
-  }
-  if (outline.Polyline().VertexCount() < 3) {
-    ui_.Log(giscode + text::kTooFewVertices);
-    return;
-  }
+  if (!SheetIsBuildable(outline, file)) return false;
   db::Database& database = workspace_.Database();
 
   if (fit) {
@@ -364,6 +470,7 @@ void SketchRun::BuildSketch(const HostObject& outline, int outline_index, const 
   sketch.SaveAndClose(*file);
   result_.files.push_back(*file);
   if (options_.saved) options_.saved(*file);
+  return true;
 }
 
 }  // namespace

@@ -15,8 +15,9 @@ namespace kroki::sketch {
 // How far a run has come: reported once for every block, when it ends.
 struct BlockProgress {
   std::string block;
-  int done = 0;                                   // sheets of the block handled so far
-  int total = 0;                                  // sheets of the block in the range
+  int done = 0;     // sketches of the block written
+  int skipped = 0;  // sheets of the block left out, each with its log line or error box
+  int total = 0;    // sheets of the block in the range; a block that failed has done + skipped below it
   std::chrono::steady_clock::duration elapsed{};  // since the run began
 };
 
@@ -26,6 +27,9 @@ struct SketchRunOptions {
   // The text every sketch file name begins with (a folder with its
   // trailing separator); nothing: the profile's Kayit_yeri as it stands.
   std::optional<std::string> output_prefix;
+  // The file of the project drawing, when it has one. No sketch is written
+  // over it, nor over the template or the project database.
+  std::string project_drawing;
   std::function<void(const BlockProgress&)> progress;
   // Called with the file of every sketch as soon as it is saved and closed
   // (e.g. to render it while the next one is built).
@@ -44,6 +48,14 @@ struct SketchRunResult {
 // fit mode the sheet's surroundings are moved, scaled and turned onto the
 // template; with KoorOlcekKoru the template is moved onto the sheet. Each
 // sketch is saved as the output prefix + giscode + ".ncz" and closed.
+//
+// A sheet of its own fault costs that sheet alone and is logged with the
+// reason: a key that cannot be a file name (logged once, before the
+// blocks), an outline that is no area or lies beyond the coordinates the
+// polygon work can hold, a sketch file that would replace the project
+// drawing, the template or the database, a sheet row without an outline.
+// Two sheets of a block with one key would write one file: that is an
+// error box of the block, and neither sketch is written.
 //
 // Before any sketch: throws SketchError when the template cannot be opened
 // or the output folder is missing or not writable. Afterwards a failing

@@ -23,6 +23,14 @@ constexpr const char* kSequence =
 // are copied to.
 constexpr std::string_view kRefused = "/\\:*?\"<>|";
 
+// The longest file name, in bytes, of the usual file systems (NAME_MAX).
+constexpr std::size_t kLongestFileName = 255;
+// A sketch is saved through a temporary beside it named
+// ".NAME.kroki-tmp-PID-N", to which SQLite adds "-journal" while it
+// writes: 38 bytes more than NAME at most. A sketch's name leaves room for
+// them, or the save fails after the sketch has been built.
+constexpr std::size_t kSaveTemporaryRoom = 40;
+
 }  // namespace
 
 std::vector<SketchSheet> BlockSheets(db::Database& database, const std::string& block,
@@ -62,6 +70,32 @@ std::vector<DuplicateGiscode> FindDuplicateGiscodes(db::Database& database) {
   return duplicates;
 }
 
+std::vector<DuplicateGiscode> DuplicatesIn(const std::vector<SketchSheet>& sheets) {
+  std::vector<DuplicateGiscode> duplicates;
+  for (std::size_t i = 0; i < sheets.size(); ++i) {
+    const std::string& giscode = sheets[i].giscode;
+    bool seen_before = false;
+    for (std::size_t j = 0; j < i && !seen_before; ++j) seen_before = sheets[j].giscode == giscode;
+    if (seen_before) continue;
+    DuplicateGiscode duplicate{giscode, 0, {}};
+    for (std::size_t j = i; j < sheets.size(); ++j) {
+      if (sheets[j].giscode != giscode) continue;
+      ++duplicate.count;
+      duplicate.names.push_back(sheets[j].name);
+    }
+    if (duplicate.count > 1) duplicates.push_back(std::move(duplicate));
+  }
+  return duplicates;
+}
+
+std::vector<std::string> SheetKeys(db::Database& database) {
+  db::Statement keys = database.Prepare(std::string("SELECT giscode FROM ") + db::table::kParselKume +
+                                        " GROUP BY giscode ORDER BY min(Kimlik)");
+  std::vector<std::string> giscodes;
+  while (keys.Step()) giscodes.push_back(keys.Text(0));
+  return giscodes;
+}
+
 std::vector<std::string> DuplicateWarningLines(const DuplicateGiscode& duplicate) {
   std::vector<std::string> lines;
   lines.push_back("**DİKKAT: " + duplicate.giscode + " Nolu Kümeden " + std::to_string(duplicate.count) + " ADET VAR");
@@ -78,7 +112,11 @@ std::optional<std::string> SketchFileName(const std::string& output_folder, cons
       return std::nullopt;
     }
   }
-  return output_folder + giscode + ".ncz";
+  std::string file = output_folder + giscode + ".ncz";
+  const std::size_t separator = file.find_last_of("/\\");
+  const std::size_t name_length = separator == std::string::npos ? file.size() : file.size() - separator - 1;
+  if (name_length > kLongestFileName - kSaveTemporaryRoom) return std::nullopt;
+  return file;
 }
 
 }  // namespace kroki::sketch

@@ -44,6 +44,13 @@ struct DuplicateGiscode {
 
 std::vector<DuplicateGiscode> FindDuplicateGiscodes(db::Database& database);
 
+// The giscodes that more than one sheet of the list carries, in the order
+// they first appear, each with the names of those sheets.
+std::vector<DuplicateGiscode> DuplicatesIn(const std::vector<SketchSheet>& sheets);
+
+// Every giscode of parselkume once, in the order of the rows.
+std::vector<std::string> SheetKeys(db::Database& database);
+
 // The log lines that warn of one duplicate: the count line, then one line
 // per row carrying it.
 std::vector<std::string> DuplicateWarningLines(const DuplicateGiscode& duplicate);
@@ -51,8 +58,9 @@ std::vector<std::string> DuplicateWarningLines(const DuplicateGiscode& duplicate
 // The file of a sheet's sketch: the output folder text followed directly
 // by the giscode and ".ncz" (the folder text carries its own trailing
 // separator). Nothing when the giscode could put the file elsewhere or
-// cannot be a file name: a path separator, "..", a control character, or a
-// character file systems refuse.
+// cannot be a file name: a path separator, "..", a control character, a
+// character file systems refuse, or a file name longer than a save can
+// write (255 bytes less the room of the save's temporary beside it).
 std::optional<std::string> SketchFileName(const std::string& output_folder, const std::string& giscode);
 
 }  // namespace kroki::sketch

@@ -158,6 +158,101 @@ TEST(KrokiSketchCli, KeepingCoordinatesPutsTheTemplateOverTheSheet) {
   EXPECT_EQ(info.output.find("Extent: X 9"), std::string::npos) << info.output;
 }
 
+// The sketch files of a folder, by name.
+std::vector<std::string> SketchesIn(const std::string& folder) {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() == ".ncz") files.push_back(entry.path().filename().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// A book that could not be written is refused before the first sketch,
+// as a missing output folder is.
+TEST(KrokiSketchCli, RefusesABookItCannotWriteBeforeAnySketch) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.File("templates"));
+  const SketchProject project(dir);
+  std::filesystem::create_directories(project.folder);
+  struct BookCase {
+    const char* name;
+    std::string book;
+    std::string message;
+  };
+  for (const BookCase& c : {
+           BookCase{"missing folder", dir.File("nowhere/kroki.pdf"),
+                    dir.File("nowhere") + ": the folder of the sketch book does not exist"},
+           BookCase{"not a PDF", dir.File("kroki.txt"),
+                    dir.File("kroki.txt") + ": the sketch book must be a .pdf file"},
+       }) {
+    const auto run = RunKroki("sketch " + project.Files() + " --all --out " + ShellQuote(project.folder) + " --book " +
+                              ShellQuote(c.book));
+    EXPECT_EQ(run.exit_code, 1) << c.name << "\n" << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << c.name << "\n" << run.output;
+    EXPECT_EQ(run.output.find("Başlangıç:"), std::string::npos) << c.name << "\n" << run.output;
+    EXPECT_TRUE(SketchesIn(project.folder).empty()) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(c.book)) << c.name;
+  }
+}
+
+// A project drawing that lies in the output folder under a sheet's name
+// is never replaced by that sheet's sketch, however the two paths are
+// spelt; the sheet is skipped with a log line and the others are written.
+TEST(KrokiSketchCli, NeverWritesASketchOverTheProjectDrawing) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.File("templates"));
+  const SketchProject project(dir);
+  std::filesystem::create_directories(project.folder);
+  const std::string drawing = project.folder + "/101_1.ncz";
+  std::filesystem::rename(project.drawing, drawing);
+  const auto run = RunKroki("sketch " + ShellQuote(drawing) + " --db " + ShellQuote(project.database) +
+                            " --blocks 101 --out " + ShellQuote(project.folder + "/../kroki"));
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.output.find("101_1 Nolu kümenin krokisi projenin kendi dosyasının yerine yazılamaz"), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("101: 2/3 sheets (1 skipped), "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("2 sketches written"), std::string::npos) << run.output;
+  EXPECT_EQ(SketchesIn(project.folder), (std::vector<std::string>{"101_1.ncz", "101_2.ncz", "101_3.ncz"}));
+  // Still the project: its sheet outlines are there, and a sketch has none.
+  const auto info = RunKroki("info " + ShellQuote(drawing));
+  EXPECT_NE(info.output.find("PARSELKUME"), std::string::npos) << info.output;
+}
+
+// Two sheets keyed 101_2 would write one file: an error of block 101 that
+// names both sheets. Neither is written, and the count, the progress line
+// and the book hold only the sketches on disk.
+TEST(KrokiSketchCli, TwoSheetsWithOneKeyAreAnErrorAndTheBookHoldsOnlyWrittenSketches) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.File("templates"));
+  const SketchProject project(dir);
+  std::filesystem::create_directories(project.folder);
+  // The outline of 101_1 keyed 101_2, written straight into the drawing
+  // file (an SQLite file).
+  const auto rekeyed = testing::Run(testing::Python() + " -c " +
+                                    ShellQuote("import sqlite3,sys\n"
+                                               "c=sqlite3.connect(sys.argv[1])\n"
+                                               "n=c.execute(\"update objects set giskey='101_2' where giskey='101_1'\""
+                                               ").rowcount\n"
+                                               "c.commit()\n"
+                                               "assert n==1, n") +
+                                    " " + ShellQuote(project.drawing));
+  ASSERT_EQ(rekeyed.exit_code, 0) << rekeyed.output;
+  const std::string book = dir.File("kroki.pdf");
+  const auto run = RunKroki("sketch " + project.Files() + " --all --out " + ShellQuote(project.folder) + " --book " +
+                            ShellQuote(book));
+  EXPECT_EQ(run.exit_code, 1) << run.output;
+  EXPECT_NE(run.output.find("101_2 Nolu küme anahtarını birden çok küme taşıyor (101/1, 101/3)"), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("101: 1/3 sheets (2 skipped), "), std::string::npos) << run.output;
+  const std::vector<std::string> sketches = SketchesIn(project.folder);
+  EXPECT_EQ(std::count(sketches.begin(), sketches.end(), "101_2.ncz"), 0);
+  EXPECT_NE(run.output.find(std::to_string(sketches.size()) + " sketches written"), std::string::npos) << run.output;
+  const auto info = testing::Run("pdfinfo " + ShellQuote(book));
+  EXPECT_NE(info.output.find("Pages:           " + std::to_string(sketches.size()) + "\n"), std::string::npos)
+      << info.output;
+}
+
 TEST(KrokiTemplateCli, RefusesAnOutputThatIsNotADrawing) {
   TempDir dir;
   const auto made = RunKroki("template new " + ShellQuote(dir.File("sablon.txt")));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -45,6 +46,16 @@ void DeleteObjectsIf(HostApp& host, const std::function<bool(const HostObject&)>
   for (int index : indices) host.DeleteObject(index);
 }
 
+// Moves the first vertex of an outline this far north and east.
+std::function<void(HostObject&)> MoveFirstVertex(double metres) {
+  return [metres](HostObject& outline) {
+    host::HostPolyline line = outline.Polyline();
+    const host::HostCoord first = line.Vertex(0);
+    line.SetVertex(0, host::HostCoord(first.X() + metres, first.Y() + metres));
+    outline.SetPolyline(line);
+  };
+}
+
 // Rewrites the sheet outline of giscode with change.
 void ChangeOutline(HostApp& host, const std::string& giscode, const std::function<void(HostObject&)>& change) {
   const int layer = host.Layers().IndexOf(sheets::kSheetLayer);
@@ -76,6 +87,9 @@ struct BadInputCase {
   std::set<std::string> skipped;
   // A log line the run writes about what it skipped.
   std::string logged;
+  // Texts that one error box of the run holds together; none: no box is
+  // checked for.
+  std::vector<std::string> error = {};
 };
 
 void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.name; }
@@ -145,6 +159,8 @@ TEST_P(SketchRunBadInputTest, LogsWhatItSkipsAndWritesEveryOtherSketch) {
   SketchRunOptions options;
   options.template_path = template_path;
   options.output_prefix = dir.File("kroki") + "/";
+  std::vector<BlockProgress> progress;
+  options.progress = [&progress](const BlockProgress& block) { progress.push_back(block); };
   const SketchRunResult result = btnKrokiClick(workspace, options);
 
   // Every file reported is a drawing on disk, and every sheet but the
@@ -159,7 +175,22 @@ TEST_P(SketchRunBadInputTest, LogsWhatItSkipsAndWritesEveryOtherSketch) {
     if (!c.skipped.contains(giscode)) expected.insert(giscode);
   }
   EXPECT_EQ(written, expected);
+  EXPECT_EQ(result.files.size(), written.size()) << "a file reported twice";
   EXPECT_EQ(result.failed_blocks, 0);
+  // Each block's progress counts the sketches it wrote; the sheets it
+  // skipped make up the rest.
+  for (const BlockProgress& block : progress) {
+    const auto of_block = [&](const std::string& giscode) { return giscode.starts_with(block.block + "_"); };
+    EXPECT_EQ(block.done, std::count_if(written.begin(), written.end(), of_block)) << block.block;
+    EXPECT_EQ(block.done + block.skipped, block.total) << block.block;
+  }
+  if (!c.error.empty()) {
+    const auto& boxes = ui.Errors();
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const std::string& box) {
+      return std::all_of(c.error.begin(), c.error.end(),
+                         [&](const std::string& part) { return box.find(part) != std::string::npos; });
+    })) << "no error box with all of its texts";
+  }
   if (!c.logged.empty()) {
     const auto& lines = ui.LogLines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
@@ -184,6 +215,57 @@ INSTANTIATE_TEST_SUITE_P(
                      nullptr,
                      {"101_1"},
                      "101_1 Nolu kümenin sınırı alan değil, kroki yazılmadı..."},
+        // Two sheets keyed 101_2 would go to one file: neither is written,
+        // and the box names both.
+        BadInputCase{"TwoSheetsWithOneKey",
+                     [](HostApp& host) { ChangeOutline(host, "101_1", [](HostObject& o) { o.SetGisKey("101_2"); }); },
+                     nullptr,
+                     {"101_2"},
+                     "",
+                     {"101_2", "101/1", "101/3"}},
+        BadInputCase{
+            "KeyLeavingTheFolder",
+            [](HostApp& host) { ChangeOutline(host, "101_1", [](HostObject& o) { o.SetGisKey("../101_1"); }); },
+            nullptr,
+            {"../101_1"},
+            "../101_1 Nolu kümenin adı dosya adı olamaz, kroki yazılmadı..."},
+        BadInputCase{"KeyLongerThanAFileName",
+                     [](HostApp& host) {
+                       ChangeOutline(host, "101_1",
+                                     [](HostObject& o) { o.SetGisKey("101_1" + std::string(300, 'a')); });
+                     },
+                     nullptr,
+                     {"101_1" + std::string(300, 'a')},
+                     " Nolu kümenin adı dosya adı olamaz, kroki yazılmadı..."},
+        BadInputCase{"KeyTooLongForTheSave",
+                     [](HostApp& host) {
+                       ChangeOutline(host, "101_1",
+                                     [](HostObject& o) { o.SetGisKey("101_1" + std::string(240, 'a')); });
+                     },
+                     nullptr,
+                     {"101_1" + std::string(240, 'a')},
+                     " Nolu kümenin adı dosya adı olamaz, kroki yazılmadı..."},
+        // Outlines of absurd extent cost their own sheet: one beyond what
+        // the integer polygon work holds (6e18 at the sample's Koor_digit
+        // of 100: a 64-bit whole number, but beyond Clipper's range), one
+        // beyond 64-bit whole numbers, one not even a number.
+        BadInputCase{"OutlineBeyondThePolygonRange",
+                     [](HostApp& host) { ChangeOutline(host, "101_1", MoveFirstVertex(6e16)); },
+                     nullptr,
+                     {"101_1"},
+                     "101_1 Nolu kümenin sınırı hesaplanabilecek koordinatların dışında, kroki yazılmadı..."},
+        BadInputCase{"OutlineBeyondWholeNumbers",
+                     [](HostApp& host) { ChangeOutline(host, "101_1", MoveFirstVertex(1e300)); },
+                     nullptr,
+                     {"101_1"},
+                     "101_1 Nolu kümenin sınırı hesaplanabilecek koordinatların dışında, kroki yazılmadı..."},
+        BadInputCase{"OutlineAtInfinity",
+                     [](HostApp& host) {
+                       ChangeOutline(host, "101_1", MoveFirstVertex(std::numeric_limits<double>::infinity()));
+                     },
+                     nullptr,
+                     {"101_1"},
+                     "101_1 Nolu kümenin sınırı hesaplanabilecek koordinatların dışında, kroki yazılmadı..."},
         BadInputCase{"OutlineWithoutGiscode",
                      [](HostApp& host) { ChangeOutline(host, "101_1", [](HostObject& o) { o.SetGisKey(""); }); },
                      nullptr,

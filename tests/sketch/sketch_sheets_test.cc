@@ -82,10 +82,13 @@ TEST_F(SketchSheetsTest, DuplicateGiscodesAreWarnedWithEveryRow) {
 
 struct FileNameCase {
   const char* label;
-  const char* folder;
-  const char* giscode;
+  std::string folder;
+  std::string giscode;
   std::optional<std::string> file;
 };
+
+// A giscode of this many bytes.
+std::string KeyOfLength(std::size_t bytes) { return "105_" + std::string(bytes - 4, '2'); }
 
 void PrintTo(const FileNameCase& c, std::ostream* out) { *out << c.label; }
 
@@ -107,7 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
                       FileNameCase{"dots_alone", "out/", "..", std::nullopt},
                       FileNameCase{"control_character", "out/", "105_2\n", std::nullopt},
                       FileNameCase{"colon", "out/", "C:105_2", std::nullopt},
-                      FileNameCase{"empty", "out/", "", std::nullopt}),
+                      FileNameCase{"empty", "out/", "", std::nullopt},
+                      // The save's temporary beside the sketch needs room
+                      // within the 255 bytes of a file name.
+                      FileNameCase{"longest_name", "out/", KeyOfLength(211), "out/" + KeyOfLength(211) + ".ncz"},
+                      FileNameCase{"name_too_long_for_the_save", "out/", KeyOfLength(212), std::nullopt},
+                      FileNameCase{"name_too_long", "out/", KeyOfLength(300), std::nullopt},
+                      FileNameCase{"folder_text_in_the_name", "out/Kroki", KeyOfLength(207), std::nullopt}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
