@@ -285,6 +285,8 @@ std::string CadHost::GetSystemValue(int code) const {
   return folder;
 }
 
+std::string CadHost::ActiveDrawingPath() const { return Active().Path(); }
+
 void CadHost::SetCurrentLayer(int layer) { Active().SetCurrentLayer(layer); }
 
 int CadHost::CurrentLayer() const { return Active().CurrentLayer(); }

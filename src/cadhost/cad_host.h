@@ -55,6 +55,7 @@ class CadHost final : public host::HostApp {
   host::HostWorldType DrawingExtent() const override;
   void RunCommand(const std::string& command) override;
   std::string GetSystemValue(int code) const override;
+  std::string ActiveDrawingPath() const override;
   void SetCurrentLayer(int layer) override;
   int CurrentLayer() const override;
   // The window that shows this host (0: none), so that a tool library's

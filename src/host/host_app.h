@@ -144,6 +144,9 @@ class HostApp {
   // 34: the active drawing's folder with a trailing separator. Other codes
   // throw HostError.
   virtual std::string GetSystemValue(int code) const = 0;
+  // The file of the active drawing; empty for one never saved (a template's
+  // untitled copy).
+  virtual std::string ActiveDrawingPath() const = 0;
   virtual void SetCurrentLayer(int layer) = 0;
   virtual int CurrentLayer() const = 0;
   virtual std::intptr_t MainWindowHandle() const { return 0; }

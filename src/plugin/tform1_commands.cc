@@ -14,6 +14,7 @@
 #include "db/names.h"
 #include "db/queries.h"
 #include "import/read_drawing.h"
+#include "host/host_app.h"
 #include "plugin/profile_model.h"
 #include "plugin/project_path.h"
 #include "plugin/role_model.h"
@@ -108,6 +109,7 @@ void TForm1::OnKrokiOlustur() {
   RunCommand(U("Kroki Oluştur"), [&] {
     const std::string database = workspace_->Database().Path();
     sketch::SketchRunOptions run;
+    run.project_drawing = workspace_->Host().ActiveDrawingPath();
     run.template_path = BesideDatabase(workspace_->Profile().KrokiSablon(), database);
     run.output_prefix = BesideDatabase(workspace_->Profile().KayitYeri(), database);
     // The sheets of the ticked blocks in the range, as the sheet list

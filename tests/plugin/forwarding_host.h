@@ -38,6 +38,7 @@ class ForwardingHost final : public host::HostApp {
   host::HostWorldType DrawingExtent() const override { return inner_.DrawingExtent(); }
   void RunCommand(const std::string& command) override { inner_.RunCommand(command); }
   std::string GetSystemValue(int code) const override { return inner_.GetSystemValue(code); }
+  std::string ActiveDrawingPath() const override { return inner_.ActiveDrawingPath(); }
   void SetCurrentLayer(int layer) override { inner_.SetCurrentLayer(layer); }
   int CurrentLayer() const override { return inner_.CurrentLayer(); }
   std::intptr_t MainWindowHandle() const override { return main_window_; }

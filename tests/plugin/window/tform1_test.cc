@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -397,6 +399,33 @@ TEST_F(TForm1Test, SketchRunWritesTheSheetsOfTheTickedBlockIntoTheSketchList) {
     frontages += text.find('.') != std::string::npos;
   }
   EXPECT_GT(frontages, 0);
+}
+
+// The project drawing kept in the sketch folder under a sheet's name: the
+// run leaves it alone and says so.
+TEST_F(TForm1Test, SketchRunNeverWritesOverTheProjectDrawing) {
+  std::filesystem::create_directory(project_.Dir().Path() / "templates");
+  const CommandResult made = RunKroki("template new " + ShellQuote(project_.Dir().File("templates/kroki_sablon.ncz")));
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+  std::filesystem::create_directory(project_.Dir().Path() / "kroki");
+  const std::string drawing = project_.Dir().File("kroki/101_1.ncz");
+  std::filesystem::copy_file(project_.Drawing(), drawing);
+  host_.RunCommand("CLOSE ACTIVEPROJECT");
+  host_.OpenDrawing(drawing);
+  Find<QPushButton>("btnGrafikOku")->click();
+  Find<QListWidget>("adalistbox")->item(0)->setCheckState(Qt::Checked);
+  Find<QPushButton>("btnAdabol")->click();
+  Find<QPushButton>("btnkroki")->click();
+  EXPECT_NE(Log().toStdString().find("101_1 Nolu kümenin krokisi projenin kendi dosyasının yerine yazılamaz"),
+            std::string::npos)
+      << Log().toStdString();
+  // Still the project drawing as it was opened (the window saves no
+  // drawing of its own accord).
+  const auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  EXPECT_EQ(bytes(drawing), bytes(project_.Drawing()));
 }
 
 TEST_F(TForm1Test, NeighbourNamesAreAddedEditedAndDeletedInTheirList) {
