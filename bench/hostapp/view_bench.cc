@@ -5,9 +5,12 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "cadhost/cad_host.h"
+#include "cadhost/render/render.h"
 #include "hostapp/view_geometry.h"
 #include "hostapp/view_image.h"
 #include "sample/generator.h"
@@ -51,6 +54,16 @@ void BM_View100mWindow(benchmark::State& state) {
   PaintWindow(state, kroki::hostapp::ViewGeometry::Fit(window, kWidth, kHeight, 0.0));
 }
 BENCHMARK(BM_View100mWindow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The L sample rendered whole to a PNG file, as `kroki convert L.ncz L.png`
+// does (goal: well under 10 s).
+void BM_RenderLargeSampleToPng(benchmark::State& state) {
+  const kroki::cadhost::Document& document = LargeSample().Active();
+  const std::string path = "/tmp/kroki_view_bench_large.png";
+  for (auto _ : state) kroki::cadhost::render::RenderDrawing(document, path);
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_RenderLargeSampleToPng)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -464,7 +464,10 @@ TEST(RenderDrawing, UnwritableFilesAndUnknownFormatsThrowFileErrorNamingTheFile)
   }
 }
 
-TEST(RenderDrawing, RendersTheLargeSampleWithinSeconds) {
+// The time it takes is measured by bench/hostapp/view_bench.cc
+// (BM_RenderLargeSampleToPng), not here: a timed test fails on a loaded
+// machine or under the sanitizers without any fault of the code.
+TEST(RenderDrawing, RendersTheLargeSample) {
   CadHost host;
   host.NewDocument();
   sample::GenerateSample(host, sample::OptionsForSize("L"));
@@ -472,11 +475,7 @@ TEST(RenderDrawing, RendersTheLargeSampleWithinSeconds) {
   ASSERT_GT(document.ObjectCount(), 50000u);
 
   testing::TempDir dir;
-  auto start = std::chrono::steady_clock::now();
   RenderDrawing(document, dir.File("large.png"));
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  RecordProperty("render_seconds", std::to_string(seconds));
-  EXPECT_LT(seconds, 10.0) << document.ObjectCount() << " objects";
   EXPECT_GT(CountPixels(LoadImage(dir.File("large.png")), IsNotWhite), 10000);
 }
 
