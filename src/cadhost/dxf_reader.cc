@@ -80,7 +80,12 @@ void AppendArc(std::vector<HostCoord>& out, double cx, double cy, double z, doub
                bool skip_first) {
   double step = kMaxArcStep;
   if (radius > kArcTolerance) step = std::min(step, 2.0 * std::acos(1.0 - kArcTolerance / radius));
-  const int segments = std::clamp(static_cast<int>(std::ceil(std::fabs(sweep) / step)), 1, kMaxArcSegments);
+  // A huge radius makes the step 0 and the count infinite; the count is
+  // bounded in doubles before it becomes an int.
+  const double wanted = std::ceil(std::fabs(sweep) / step);
+  const int segments = !(wanted > 1.0)                                  ? 1
+                       : wanted >= static_cast<double>(kMaxArcSegments) ? kMaxArcSegments
+                                                                        : static_cast<int>(wanted);
   for (int i = skip_first ? 1 : 0; i <= segments; ++i) {
     const double a = start + sweep * i / segments;
     out.emplace_back(cy + radius * std::sin(a), cx + radius * std::cos(a), z);
@@ -115,6 +120,9 @@ std::vector<HostCoord> ExpandBulges(const std::vector<DxfVertex>& vertices, bool
     const double distance = (chord / 2.0) / std::tan(included / 2.0);
     const double cx = (a.x + b.x) / 2.0 - (b.y - a.y) / chord * distance;
     const double cy = (a.y + b.y) / 2.0 + (b.x - a.x) / chord * distance;
+    // A bulge so small (or so near a full turn) that the arc's centre is
+    // not a finite point: the segment stays straight.
+    if (!std::isfinite(radius) || !std::isfinite(cx) || !std::isfinite(cy)) continue;
     const double start = std::atan2(a.y - cy, a.x - cx);
     std::vector<HostCoord> arc;
     AppendArc(arc, cx, cy, a.z, radius, start, included, true);

@@ -485,6 +485,41 @@ INSTANTIATE_TEST_SUITE_P(
                          "line 36"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A bulge whose arc has no finite centre, or a radius so large that its
+// vertex step is zero: the polyline is read with finite vertices and a
+// bounded count instead of an undefined conversion of infinity.
+struct DegenerateBulgeCase {
+  const char* name;
+  const char* bulge;
+};
+
+void PrintTo(const DegenerateBulgeCase& c, std::ostream* out) { *out << c.name; }
+
+class DxfDegenerateBulgeTest : public ::testing::TestWithParam<DegenerateBulgeCase> {};
+
+TEST_P(DxfDegenerateBulgeTest, ReadsFiniteBoundedVertices) {
+  kroki::testing::TempDir dir;
+  const std::string path = dir.File("bulge.dxf");
+  WriteBytes(path, SmallDxf(std::string("0\nLWPOLYLINE\n8\n0\n90\n2\n10\n0\n20\n0\n42\n") + GetParam().bulge +
+                            "\n10\n1000\n20\n0\n"));
+  const std::unique_ptr<Document> document = ReadDxf(path);
+  ASSERT_EQ(document->ObjectCount(), 1u);
+  const HostPolyline line = document->Get(document->AllIndices().front()).Polyline();
+  ASSERT_GE(line.VertexCount(), 2);
+  EXPECT_LE(line.VertexCount(), 4098);
+  for (int i = 0; i < line.VertexCount(); ++i) {
+    EXPECT_TRUE(std::isfinite(line.Vertex(i).X()) && std::isfinite(line.Vertex(i).Y())) << "vertex " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dxf, DxfDegenerateBulgeTest,
+                         ::testing::Values(DegenerateBulgeCase{"Tiny", "1e-300"},
+                                           DegenerateBulgeCase{"SmallestNormal", "2.2250738585072014e-308"},
+                                           DegenerateBulgeCase{"NegativeTiny", "-1e-200"},
+                                           DegenerateBulgeCase{"Huge", "1e300"},
+                                           DegenerateBulgeCase{"NegativeHuge", "-1e300"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Dxf, ReadsNumbersTooSmallForADoubleAsZero) {
   kroki::testing::TempDir dir;
   const std::string path = dir.File("tiny.dxf");
