@@ -16,6 +16,7 @@
 #include "cadhost/dxf_text.h"
 #include "cadhost/dxf_xdata.h"
 #include "host/atomic_file.h"
+#include "host/drawing_units.h"
 
 namespace kroki::cadhost {
 namespace {
@@ -403,7 +404,7 @@ std::string Header(const Document& document, unsigned long handle_seed) {
   dw.dxfString(9, "$HANDSEED");
   dw.dxfHex(5, static_cast<int>(handle_seed));
   dw.dxfString(9, "$INSUNITS");
-  dw.dxfInt(70, 6);  // metres
+  dw.dxfInt(70, host::InsUnitsCode(document.Units()));
   const host::HostWorldType extent = document.Extent();
   if (!extent.IsNull()) {
     const HostCoord& low = extent.LowerCorner();

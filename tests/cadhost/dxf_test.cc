@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/drawing_units.h"
 #include "host/errors.h"
 #include "test_support.h"
 
@@ -207,6 +208,20 @@ TEST(Dxf, OutputPassesEzdxfAuditAndCarriesOurData) {
       "xdata POINT NAME=P.12|PCODE=ZN",
   };
   for (const char* line : expected) EXPECT_THAT(dump, HasSubstr(line));
+}
+
+// Other programs print and measure the drawing by $INSUNITS: a sketch on
+// an A3 sheet is 420 mm wide, not 420 m. Reading the file back keeps the
+// units. (Metres, 6, are what the project drawings carry: see
+// tests/cli/kroki_dxf_cli_test.cc.)
+TEST(Dxf, HeaderSaysADrawingIsInMillimetresAndReadingKeepsIt) {
+  kroki::testing::TempDir dir;
+  const std::string path = dir.File("units.dxf");
+  const auto document = SampleDocument();
+  document->SetUnits(host::DrawingUnits::kMillimetres);
+  WriteDxf(*document, path);
+  EXPECT_THAT(RunOracle("check " + kroki::testing::ShellQuote(path)), HasSubstr("insunits=4\n"));
+  EXPECT_EQ(ReadDxf(path)->Units(), host::DrawingUnits::kMillimetres);
 }
 
 // What the drawing made by dxf_oracle.py's "make" holds, in our terms.
