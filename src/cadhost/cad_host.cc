@@ -291,4 +291,8 @@ void CadHost::SetCurrentLayer(int layer) { Active().SetCurrentLayer(layer); }
 
 int CadHost::CurrentLayer() const { return Active().CurrentLayer(); }
 
+host::DrawingUnits CadHost::Units() const { return Active().Units(); }
+
+void CadHost::SetUnits(host::DrawingUnits units) { Active().SetUnits(units); }
+
 }  // namespace kroki::cadhost

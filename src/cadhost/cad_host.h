@@ -58,6 +58,8 @@ class CadHost final : public host::HostApp {
   std::string ActiveDrawingPath() const override;
   void SetCurrentLayer(int layer) override;
   int CurrentLayer() const override;
+  host::DrawingUnits Units() const override;
+  void SetUnits(host::DrawingUnits units) override;
   // The window that shows this host (0: none), so that a tool library's
   // windows can stay with it. The desktop application sets its main
   // window's native id (QWidget::winId).

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/drawing_units.h"
 #include "host/object.h"
 #include "host/world_type.h"
 
@@ -106,6 +107,10 @@ class Document {
   void SetPath(std::string path) { path_ = std::move(path); }
   int CurrentLayer() const { return current_layer_; }
   void SetCurrentLayer(int layer);
+  // What a unit of the coordinates stands for: metres unless set (the
+  // sketch run and the default template set millimetres). Files keep it.
+  host::DrawingUnits Units() const { return units_; }
+  void SetUnits(host::DrawingUnits units) { units_ = units; }
   // Bumped by every change; lets views and callers see that it changed.
   std::uint64_t Revision() const { return revision_; }
   // What the reader of the file could not take in: one line per object or
@@ -135,6 +140,7 @@ class Document {
   std::size_t count_ = 0;
   std::string path_;
   int current_layer_ = 0;
+  host::DrawingUnits units_ = host::DrawingUnits::kMetres;
   std::uint64_t revision_ = 0;
   std::vector<std::string> read_problems_;
   mutable std::unique_ptr<SpatialIndex> index_;  // built on first query

@@ -17,6 +17,7 @@
 #include <istream>
 #include <limits>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -27,6 +28,7 @@
 #include "cadhost/dxf_codepage.h"
 #include "cadhost/dxf_text.h"
 #include "cadhost/dxf_xdata.h"
+#include "host/drawing_units.h"
 #include "host/errors.h"
 #include "host/numbers.h"
 
@@ -151,6 +153,7 @@ struct DxfScan {
 class DxfImporter : public DL_CreationAdapter {
  public:
   using DL_CreationAdapter::addMTextChunk;
+  using DL_CreationAdapter::setVariableInt;
   using DL_CreationAdapter::setVariableString;
 
   DxfImporter(Document& document, const std::string& path, const DxfScan& scan)
@@ -163,6 +166,13 @@ class DxfImporter : public DL_CreationAdapter {
       page_ = DxfCodePageFromName(value);
       page_declared_ = true;
     }
+  }
+
+  // The drawing's units; codes other than metres and millimetres leave
+  // the coordinates as metres.
+  void setVariableInt(const std::string& key, int value, int) override {
+    if (key != "$INSUNITS") return;
+    if (const std::optional<host::DrawingUnits> units = host::DrawingUnitsOfCode(value)) document_.SetUnits(*units);
   }
 
   void addLayer(const DL_LayerData& data) override;

@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "cadhost/dxf_text.h"
 #include "cadhost/dxf_xdata.h"
 #include "host/atomic_file.h"
+#include "host/drawing_units.h"
 
 namespace kroki::cadhost {
 namespace {
@@ -57,27 +61,63 @@ class StringWriter : public DL_WriterA {
     out_ += '\n';
   }
   void dxfHex(int gc, int value) const override {
+    Hex(gc, static_cast<unsigned>(value));
+    if (owners_on_) NoteObjectGroup(gc, static_cast<unsigned>(value));
+  }
+  void dxfString(int gc, const char* value) const override { String(gc, value); }
+  void dxfString(int gc, const std::string& value) const override { String(gc, value); }
+
+  // From here on (the OBJECTS section), writes after the handle of every
+  // object its owner: the dictionary that listed the object's handle
+  // before (group 350 or 360), with the reactor AutoCAD writes beside it,
+  // or "0" for the root dictionary, which comes first and is listed by
+  // none. dxflib's objects name no owner; ezdxf's recover mode repairs
+  // every one of them and AutoCAD may refuse such a file.
+  void WriteObjectOwners() { owners_on_ = true; }
+
+ private:
+  void String(int gc, std::string_view value) const {
+    Code(gc);
+    out_ += value;
+    out_ += '\n';
+    if (owners_on_ && (gc == 350 || gc == 360)) {
+      unsigned handle = 0;
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), handle, 16);
+      if (error == std::errc() && end == value.data() + value.size()) NoteObjectGroup(gc, handle);
+    }
+  }
+
+  void Hex(int gc, unsigned value) const {
     Code(gc);
     char buffer[16];
-    char* end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<unsigned>(value), 16).ptr;
+    char* end = std::to_chars(buffer, buffer + sizeof buffer, value, 16).ptr;
     for (char* p = buffer; p != end; ++p) {
       if (*p >= 'a' && *p <= 'f') *p = static_cast<char>(*p - 'a' + 'A');
     }
     out_.append(buffer, end);
     out_ += '\n';
   }
-  void dxfString(int gc, const char* value) const override {
-    Code(gc);
-    out_ += value;
-    out_ += '\n';
-  }
-  void dxfString(int gc, const std::string& value) const override {
-    Code(gc);
-    out_ += value;
-    out_ += '\n';
+
+  // Group 5 starts an object (its handle); 350 and 360 list an object the
+  // current one owns.
+  void NoteObjectGroup(int gc, unsigned value) const {
+    if (gc == 350 || gc == 360) {
+      owner_of_.emplace(value, object_);
+      return;
+    }
+    if (gc != 5) return;
+    object_ = value;
+    const auto owner = owner_of_.find(value);
+    if (owner == owner_of_.end()) {
+      Hex(330, 0);
+      return;
+    }
+    String(102, "{ACAD_REACTORS");
+    Hex(330, owner->second);
+    String(102, "}");
+    Hex(330, owner->second);
   }
 
- private:
   // Group codes right-aligned in three columns, as AutoCAD writes them.
   void Code(int gc) const {
     if (gc >= 0 && gc < 10) {
@@ -91,6 +131,9 @@ class StringWriter : public DL_WriterA {
   }
 
   std::string& out_;
+  bool owners_on_ = false;
+  mutable unsigned object_ = 0;                              // handle of the object being written
+  mutable std::unordered_map<unsigned, unsigned> owner_of_;  // object handle -> owner handle
 };
 
 // Control characters cannot stand in a DXF value line.
@@ -155,6 +198,7 @@ class Exporter {
   void WriteBlocks();
   void WriteEntities();
   void WriteObjects() {
+    dw_.WriteObjectOwners();
     dxf_.writeObjects(dw_);
     dxf_.writeObjectsEnd(dw_);
     dw_.dxfEOF();
@@ -375,6 +419,7 @@ void Exporter::WriteText(const HostObject& object, DxfXData& xdata, const DL_Att
   }
   const HostCoord& anchor = object.Point1();
   dw_.entity("TEXT");
+  dw_.subClass("AcDbEntity");
   dw_.entityAttributes(attributes);
   dw_.subClass("AcDbText");
   dw_.coord(10, anchor.Y(), anchor.X(), anchor.Z());
@@ -403,7 +448,7 @@ std::string Header(const Document& document, unsigned long handle_seed) {
   dw.dxfString(9, "$HANDSEED");
   dw.dxfHex(5, static_cast<int>(handle_seed));
   dw.dxfString(9, "$INSUNITS");
-  dw.dxfInt(70, 6);  // metres
+  dw.dxfInt(70, host::InsUnitsCode(document.Units()));
   const host::HostWorldType extent = document.Extent();
   if (!extent.IsNull()) {
     const HostCoord& low = extent.LowerCorner();

@@ -12,10 +12,12 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/atomic_file.h"
+#include "host/drawing_units.h"
 #include "host/errors.h"
 #include "host/numbers.h"
 
@@ -421,6 +423,9 @@ void WriteNczFile(const Document& document, const std::string& file, const std::
   put_meta("next_index", document.NextIndex());
   put_meta("current_layer", document.CurrentLayer());
   put_meta("layer_slots", document.LayerSlots());
+  // As DXF's $INSUNITS codes them. A file without this row (written before
+  // drawings had units) reads as metres.
+  put_meta("units", host::InsUnitsCode(document.Units()));
   Exec(db.get(), path, "COMMIT");
 }
 
@@ -577,6 +582,14 @@ std::unique_ptr<Document> ReadNcz(const std::string& path) {
                         std::to_string(kMaxLayerSlots) + ")");
       }
       document->ReserveLayerSlots(static_cast<int>(value));
+    }
+    if (key == "units") {
+      const std::optional<host::DrawingUnits> units = host::DrawingUnitsOfCode(value);
+      if (!units) {
+        throw FileError(path + ": damaged drawing record: unknown drawing units " + ColumnText(meta.get(), 1) +
+                        " (expected 4, millimetres, or 6, metres)");
+      }
+      document->SetUnits(*units);
     }
   }
   if (step != SQLITE_DONE) Fail(path, "damaged drawing record", db.get());

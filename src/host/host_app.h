@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "host/coord.h"
+#include "host/drawing_units.h"
 #include "host/enum_set.h"
 #include "host/host_layers.h"
 #include "host/host_math.h"
@@ -149,6 +150,11 @@ class HostApp {
   virtual std::string ActiveDrawingPath() const = 0;
   virtual void SetCurrentLayer(int layer) = 0;
   virtual int CurrentLayer() const = 0;
+  // What a unit of the active drawing's coordinates stands for; saved with
+  // the drawing. A new drawing is in metres, a template's copy in the
+  // template's units.
+  virtual DrawingUnits Units() const = 0;
+  virtual void SetUnits(DrawingUnits units) = 0;
   virtual std::intptr_t MainWindowHandle() const { return 0; }
 
  private:

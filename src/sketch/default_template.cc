@@ -150,6 +150,7 @@ const DefaultTemplateLayout& DefaultLayout() {
 }
 
 void DrawDefaultTemplate(host::HostApp& host) {
+  host.SetUnits(host::DrawingUnits::kMillimetres);
   const DefaultTemplateLayout& layout = DefaultLayout();
   TemplateWriter out(host);
   const int frame = out.Layer(template_layer::kFrame, 7);

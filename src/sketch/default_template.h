@@ -36,7 +36,8 @@ struct DefaultTemplateLayout {
 const DefaultTemplateLayout& DefaultLayout();
 
 // Draws the default template into the active drawing of host (layers are
-// created when missing). The drawing is expected to be empty.
+// created when missing) and marks the drawing as being in millimetres.
+// The drawing is expected to be empty.
 void DrawDefaultTemplate(host::HostApp& host);
 
 }  // namespace kroki::sketch

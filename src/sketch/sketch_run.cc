@@ -430,6 +430,10 @@ bool SketchRun::BuildSketch(const HostObject& outline, int outline_index, const 
   }
 
   OpenSketch sketch(host_, template_path_);
+  // A fitted sketch is in millimetres of the printed sheet, whatever the
+  // template file says (templates of earlier versions say metres); one
+  // that keeps the drawing's coordinates is in metres on the ground.
+  host_.SetUnits(fit ? host::DrawingUnits::kMillimetres : host::DrawingUnits::kMetres);
   if (!fit) MoveTemplateOntoSheet(workspace_, sheet);
   const double template_scale = fit ? 1.0 : kKeepCoordinatesScale / 1000.0;
   anchors_ = FillTitleBlock(workspace_, pafta, block, SheetLabel(giscode, block, sheet_count),

@@ -74,7 +74,7 @@ const Placeholder* FindPlaceholder(const std::string& text) {
 
 // The pafta as lines that can be shown, at most kMaxPaftaLines of them.
 ShownText PaftaText(const std::string& pafta, std::vector<std::string>& lines) {
-  ShownText shown = ShowText(pafta, 0);
+  ShownText shown = ShowText(MapSheetList(pafta), 0);
   lines = WrapLines(shown.text, kPaftaLineCharacters);
   if (lines.size() > kMaxPaftaLines) {
     lines.resize(kMaxPaftaLines);

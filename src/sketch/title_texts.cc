@@ -138,6 +138,25 @@ ShownText DateText(std::string_view raw) {
   return shown;
 }
 
+std::string MapSheetList(std::string_view pafta) {
+  const auto is_blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  std::string list;
+  std::size_t start = 0;
+  while (start <= pafta.size()) {
+    std::size_t end = start;
+    while (end < pafta.size() && !(pafta[end] == ',' && (end + 1 == pafta.size() || is_blank(pafta[end + 1])))) ++end;
+    std::string_view name = pafta.substr(start, end - start);
+    while (!name.empty() && is_blank(name.front())) name.remove_prefix(1);
+    while (!name.empty() && is_blank(name.back())) name.remove_suffix(1);
+    if (!name.empty()) {
+      if (!list.empty()) list += ", ";
+      list += name;
+    }
+    start = end + 1;
+  }
+  return list;
+}
+
 std::vector<std::string> WrapLines(const std::string& text, std::size_t width) {
   TextMends ignored;
   const std::u32string chars = Decode(text, ignored);

@@ -44,6 +44,13 @@ ShownText ShowText(std::string_view raw, std::size_t max_characters = kMaxValueC
 // marked not_a_date; an empty text stays empty, marked empty.
 ShownText DateText(std::string_view raw);
 
+// The pafta of a sheet as the title block shows it: the names of the map
+// sheets it lies on, joined with ", ", each without blanks around it. A
+// map sheet drawn without a name leaves no empty entry: ", " alone (two
+// sheets without names) gives an empty text, "Q26-A, " gives "Q26-A".
+// Only a comma followed by a blank or ending the text separates names.
+std::string MapSheetList(std::string_view pafta);
+
 // `text` in lines of at most `width` characters, broken after the last
 // blank, tab or hyphen that keeps the line within width (blanks at the
 // break are dropped, a hyphen stays at the line's end); a word longer

@@ -4,6 +4,10 @@
       Audits FILE with ezdxf and prints, one per line: the audit error count,
       the layers, every model-space entity with its main values, and the
       KROKI XDATA strings of entities and layers.
+  dxf_oracle.py check FILE
+      Reads FILE as a strict reader would, with ezdxf's recover mode and its
+      auditor, and prints the header's $INSUNITS ("insunits=N", -1 when it
+      is missing), "recover errors=N fixes=M" and one line per error or fix.
   dxf_oracle.py make VERSION CODEPAGE FILE
       Writes a drawing with ezdxf (VERSION like R12, R2000, R2018; CODEPAGE
       like ANSI_1254 or "-" for ezdxf's default) holding the content the
@@ -69,6 +73,18 @@ def dump(path):
             print("xdata %s %s" % (t, x))
 
 
+def check(path):
+    from ezdxf import recover
+
+    doc, auditor = recover.readfile(path)
+    print("insunits=%d" % doc.header.get("$INSUNITS", -1))
+    print("recover errors=%d fixes=%d" % (len(auditor.errors), len(auditor.fixes)))
+    for error in auditor.errors:
+        print("recover error %s %s" % (error.code, error.message))
+    for fix in auditor.fixes:
+        print("recover fix %s %s" % (fix.code, fix.message))
+
+
 def make(version, codepage, path):
     doc = ezdxf.new(version)
     if codepage != "-":
@@ -107,6 +123,8 @@ def make(version, codepage, path):
 if __name__ == "__main__":
     if sys.argv[1] == "dump":
         dump(sys.argv[2])
+    elif sys.argv[1] == "check":
+        check(sys.argv[2])
     elif sys.argv[1] == "make":
         make(sys.argv[2], sys.argv[3], sys.argv[4])
     else:

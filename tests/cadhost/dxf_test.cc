@@ -8,8 +8,10 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "host/drawing_units.h"
 #include "host/errors.h"
 #include "test_support.h"
 
@@ -207,6 +209,66 @@ TEST(Dxf, OutputPassesEzdxfAuditAndCarriesOurData) {
       "xdata POINT NAME=P.12|PCODE=ZN",
   };
   for (const char* line : expected) EXPECT_THAT(dump, HasSubstr(line));
+}
+
+// A strict reader (ezdxf's recover mode and auditor, as AutoCAD reads)
+// has nothing to repair: every object of the OBJECTS section names its
+// owner, the root dictionary none.
+TEST(Dxf, AStrictReaderFindsNothingToRepair) {
+  kroki::testing::TempDir dir;
+  const std::string path = dir.File("sample.dxf");
+  WriteDxf(*SampleDocument(), path);
+  const std::string check = RunOracle("check " + kroki::testing::ShellQuote(path));
+  EXPECT_THAT(check, HasSubstr("recover errors=0 fixes=0\n")) << check;
+}
+
+// The group code and value lines of a DXF file, in order.
+std::vector<std::pair<std::string, std::string>> DxfGroups(const std::string& bytes) {
+  std::vector<std::pair<std::string, std::string>> groups;
+  std::istringstream in(bytes);
+  std::string code;
+  std::string value;
+  while (std::getline(in, code) && std::getline(in, value)) {
+    code.erase(0, code.find_first_not_of(' '));
+    groups.emplace_back(code, value);
+  }
+  return groups;
+}
+
+// Every entity opens with its handle and the class marker AcDbEntity, and
+// only then gives its layer: R2000 readers take the groups by class.
+TEST(Dxf, EveryEntityNamesItsEntityClassBeforeItsLayer) {
+  kroki::testing::TempDir dir;
+  const std::string path = dir.File("sample.dxf");
+  WriteDxf(*SampleDocument(), path);
+  const auto groups = DxfGroups(ReadBytes(path));
+  bool in_entities = false;
+  int entities = 0;
+  for (std::size_t k = 0; k + 1 < groups.size(); ++k) {
+    if (groups[k].first != "0") continue;
+    if (groups[k].second == "SECTION") in_entities = groups[k + 1].second == "ENTITIES";
+    if (!in_entities || groups[k].second == "SECTION" || groups[k].second == "ENDSEC") continue;
+    ++entities;
+    ASSERT_LT(k + 3, groups.size());
+    EXPECT_EQ(groups[k + 1].first, "5") << groups[k].second << " without a handle";
+    EXPECT_EQ(groups[k + 2], std::make_pair(std::string("100"), std::string("AcDbEntity")))
+        << groups[k].second << " " << groups[k + 1].second;
+  }
+  EXPECT_GT(entities, 10);
+}
+
+// Other programs print and measure the drawing by $INSUNITS: a sketch on
+// an A3 sheet is 420 mm wide, not 420 m. Reading the file back keeps the
+// units. (Metres, 6, are what the project drawings carry: see
+// tests/cli/kroki_dxf_cli_test.cc.)
+TEST(Dxf, HeaderSaysADrawingIsInMillimetresAndReadingKeepsIt) {
+  kroki::testing::TempDir dir;
+  const std::string path = dir.File("units.dxf");
+  const auto document = SampleDocument();
+  document->SetUnits(host::DrawingUnits::kMillimetres);
+  WriteDxf(*document, path);
+  EXPECT_THAT(RunOracle("check " + kroki::testing::ShellQuote(path)), HasSubstr("insunits=4\n"));
+  EXPECT_EQ(ReadDxf(path)->Units(), host::DrawingUnits::kMillimetres);
 }
 
 // What the drawing made by dxf_oracle.py's "make" holds, in our terms.

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "cadhost/files.h"
+#include "host/drawing_units.h"
 #include "host/errors.h"
 #include "test_support.h"
 
@@ -262,6 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "INTEGER); INSERT INTO objects SELECT idx, type FROM kept",
                        0, "columns"},
         DamagedNczCase{"DrawingTableMissing", "DROP TABLE drawing", 0, "missing"},
+        DamagedNczCase{"UnitsOfInches", "UPDATE drawing SET value = 1 WHERE key = 'units'", 0, "drawing units 1"},
         DamagedNczCase{"LastByteMissing", "", 1, "cut short"},
         DamagedNczCase{"LastPageMissing", "", 8192, "cut short"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -304,6 +306,22 @@ INSTANTIATE_TEST_SUITE_P(
                                      "substr(geometry, 25) WHERE idx = ") +
                              kFirstArea}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What a unit of the drawing stands for is kept by the file; a file
+// written before drawings had units (no such record) is in metres.
+TEST(Ncz, KeepsTheDrawingUnitsAndReadsAnEarlierFileAsMetres) {
+  testing::TempDir dir;
+  const std::string path = dir.File("units.ncz");
+  const std::unique_ptr<Document> original = FullDocument();
+  original->SetUnits(host::DrawingUnits::kMillimetres);
+  WriteDrawing(*original, path);
+  const std::unique_ptr<Document> read = ReadDrawing(path);
+  EXPECT_EQ(read->Units(), host::DrawingUnits::kMillimetres);
+  ExpectSameDocument(*original, *read);
+
+  ExecSql(path, "DELETE FROM drawing WHERE key = 'units'");
+  EXPECT_EQ(ReadDrawing(path)->Units(), host::DrawingUnits::kMetres);
+}
 
 TEST(Ncz, FailedSaveLeavesTheTargetAndNoTemporaryFile) {
   testing::TempDir dir;

@@ -41,6 +41,8 @@ class ForwardingHost final : public host::HostApp {
   std::string ActiveDrawingPath() const override { return inner_.ActiveDrawingPath(); }
   void SetCurrentLayer(int layer) override { inner_.SetCurrentLayer(layer); }
   int CurrentLayer() const override { return inner_.CurrentLayer(); }
+  host::DrawingUnits Units() const override { return inner_.Units(); }
+  void SetUnits(host::DrawingUnits units) override { inner_.SetUnits(units); }
   std::intptr_t MainWindowHandle() const override { return main_window_; }
 
  private:

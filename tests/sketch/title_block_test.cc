@@ -115,6 +115,37 @@ TEST_F(TitleBlockTest, AnEightyCharacterPaftaBecomesThreeLinesThreeApartFromTheA
   EXPECT_EQ(joined, pafta);
 }
 
+// A map sheet drawn without a name adds an empty name to the sheet's
+// pafta ("Q26-A, " or, for two of them, ", "): the field shows the names
+// there are and no stray comma.
+struct UnnamedMapSheetCase {
+  const char* label;
+  const char* pafta;               // as the sheet table holds it
+  std::vector<std::string> shown;  // the pafta lines written
+};
+
+void PrintTo(const UnnamedMapSheetCase& c, std::ostream* out) { *out << c.label; }
+
+class UnnamedMapSheetTest : public TitleBlockTest, public ::testing::WithParamInterface<UnnamedMapSheetCase> {};
+
+TEST_P(UnnamedMapSheetTest, LeavesNoEmptyNameInThePaftaField) {
+  const int index = Placeholder("$PFT");
+  FillTitleBlock(*ws_, GetParam().pafta, "105", "3/7");
+  std::vector<std::string> shown;
+  for (const HostObject& line : OtherTexts(index)) shown.push_back(line.TextValue());
+  EXPECT_EQ(shown, GetParam().shown);
+  EXPECT_EQ(TextAt(index), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paftas, UnnamedMapSheetTest,
+    ::testing::Values(UnnamedMapSheetCase{"two_sheets_without_names", ", ", {}},
+                      UnnamedMapSheetCase{"unnamed_sheet_last", "Q26-A-06-A-3, ", {"Q26-A-06-A-3"}},
+                      UnnamedMapSheetCase{"unnamed_sheet_first", ", Q26-A-06-B-4", {"Q26-A-06-B-4"}},
+                      UnnamedMapSheetCase{"unnamed_sheet_between", "Q26-A, , Q26-B", {"Q26-A, Q26-B"}},
+                      UnnamedMapSheetCase{"name_of_blanks", "Q26-A,  , Q26-B", {"Q26-A, Q26-B"}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 TEST_F(TitleBlockTest, PaftaLinesGrowWithATemplateMovedOntoTheSheet) {
   const HostCoord anchor(1200.0, 1300.0);
   const int index = Placeholder("$PFT", anchor);
