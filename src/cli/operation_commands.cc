@@ -290,7 +290,6 @@ void RunSketch(const SketchOptions& options) {
   } else {
     run.output_prefix = BesideDatabase(workspace.Profile().KayitYeri(), database);
   }
-  run.progress = [](const sketch::BlockProgress& progress) { std::cerr << ProgressLine(progress) << '\n'; };
   const db::Profile& profile = workspace.Profile();
   cadhost::render::RenderOptions paper;
   // The template's sheet at its true size: 1 template unit is 1 mm.
@@ -309,6 +308,21 @@ void RunSketch(const SketchOptions& options) {
       pdfs->Add(file, std::filesystem::path(file).replace_extension(".pdf").string());
     };
   }
+  // A block's line says that its work is done: with --pdf, once its PDFs
+  // are rendered too, with the time at that moment. Printed whole in one
+  // write, as it may come from a render worker.
+  run.progress = [&pdfs](const sketch::BlockProgress& progress) {
+    if (!pdfs) {
+      std::cerr << ProgressLine(progress) + '\n';
+      return;
+    }
+    const auto reported = std::chrono::steady_clock::now();
+    pdfs->AfterQueued([progress, reported] {
+      sketch::BlockProgress rendered = progress;
+      rendered.elapsed += std::chrono::steady_clock::now() - reported;
+      std::cerr << ProgressLine(rendered) + '\n';
+    });
+  };
   const sketch::SketchRunResult result = sketch::btnKrokiClick(workspace, run);
   if (pdfs) {
     for (const std::string& failure : pdfs->Finish()) session.ui.Error(failure);
