@@ -19,6 +19,7 @@ struct CheckOptions {
   std::string drawing;
   bool no_points = false;
   bool no_save = false;
+  bool drop_unreadable = false;  // save even when the reader left objects out
 };
 
 void RequireFile(const std::string& path, const std::string& what) {
@@ -36,7 +37,8 @@ void RequireFile(const std::string& path, const std::string& what) {
 void RunCheck(const CheckOptions& options) {
   RequireFile(options.drawing, "drawing");
   RequireFile(options.db.database, "project database");
-  Session session(options.db, options.drawing);
+  const bool saves = !options.no_points && !options.no_save;
+  Session session(options.db, options.drawing, app::DatabaseAccess::kReadWrite, saves && !options.drop_unreadable);
   db::Transaction until_saved(session.workspace->Database());
   checks::ChecksOptions run;
   run.points = !options.no_points;
@@ -79,6 +81,7 @@ void AddCheckCommands(CLI::App& program) {
                   "Leave out the points check (\"Nokta Kontrolleri\"): its lists keep what they hold, and the "
                   "drawing, which nothing else changes, is not written");
   check->add_flag("--no-save", options->no_save, "Leave the drawing file as it is (the lists are still written)");
+  AddDropUnreadableOption(check, options->drop_unreadable);
   check->callback([options] { RunCheck(*options); });
 }
 

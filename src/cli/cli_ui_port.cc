@@ -7,9 +7,11 @@ namespace kroki::cli {
 // Each line is flushed: a log read through a pipe shows progress as it comes.
 void CliUiPort::Log(const std::string& line) { out_ << line << std::endl; }
 
-void CliUiPort::Information(const std::string& text) { err_ << text << '\n'; }
+// Lines on standard error are written whole, in one piece: render workers
+// of the sketch run print their progress lines there too.
+void CliUiPort::Information(const std::string& text) { err_ << text + '\n'; }
 
-void CliUiPort::Error(const std::string& text) { err_ << "kroki: " << text << '\n'; }
+void CliUiPort::Error(const std::string& text) { err_ << "kroki: " + text + '\n'; }
 
 bool CliUiPort::Confirm(const std::string& text) {
   err_ << text << (answer_ ? " Evet" : " Hayır") << '\n';

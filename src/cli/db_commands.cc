@@ -43,13 +43,6 @@ std::string FormatColumn(const db::Profile& profile, const std::string& column) 
   return text;
 }
 
-std::optional<double> ParseNumber(const std::string& text) {
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 // --- db ------------------------------------------------------------------------
 
 void RunDbNew(const DbOptions& options) {
@@ -128,8 +121,11 @@ void RunRolesSet(const DbOptions& options, const std::string& layer, const std::
     const std::string name = setting.substr(0, equals);
     const std::string value = equals == std::string::npos ? "" : setting.substr(equals + 1);
     if (db::AsciiLower(name) == db::AsciiLower(db::layerinfo::kYaziBoyu)) {
-      height = ParseNumber(value);
-      if (!height) throw CLI::ValidationError("FLAG", "YaziBoyu takes a number, not \"" + value + "\"");
+      try {
+        height = db::ParseYaziBoyu(value);
+      } catch (const db::DbError& e) {
+        throw CLI::ValidationError("FLAG", e.what());
+      }
       continue;
     }
     const std::optional<std::string> flag = db::FindRoleFlag(name);

@@ -35,6 +35,7 @@ struct DrawingOptions {
   DbOptions db;
   std::string drawing;
   bool no_save = false;
+  bool drop_unreadable = false;  // save even when the reader left objects out
 };
 
 // DRAWING --db DB [--profile ID] [--password-file F]
@@ -46,6 +47,7 @@ void AddDrawingAndDatabase(CLI::App* command, DrawingOptions& options) {
                       "db_password line of the configuration file)");
   options.db.profile_option =
       command->add_option("--profile", options.db.profile, "Settings profile ID (default: the first)");
+  AddDropUnreadableOption(command, options.drop_unreadable);
 }
 
 // Saves the drawing, then commits the transaction that holds the
@@ -64,7 +66,8 @@ void SaveDrawingThenCommit(cadhost::CadHost& host, const std::string& drawing, d
 }
 
 void RunRead(const DrawingOptions& options) {
-  Session session(options.db, options.drawing);
+  Session session(options.db, options.drawing, app::DatabaseAccess::kReadWrite,
+                  !options.no_save && !options.drop_unreadable);
   // The read clears the class of lines in the drawing and fills the
   // database from it; both are kept together or not at all.
   db::Transaction until_saved(session.workspace->Database());
@@ -155,9 +158,13 @@ struct CountedSession {
   std::optional<db::Transaction> until_saved;
   std::string database;
 
-  CountedSession(const DbOptions& options, const std::string& drawing) : database(options.database) {
+  // The drawing is always saved: what its reader left out is refused
+  // unless drop_unreadable. Its lines are not the operation's errors.
+  CountedSession(const DbOptions& options, const std::string& drawing, bool drop_unreadable)
+      : database(options.database) {
     host.OpenDrawing(drawing);
-    ReportReadProblems(host, ui);
+    ReportReadProblems(host, cli_ui);
+    RefuseToDropUnreadable(host, drawing, drop_unreadable);
     const app::Secret password = options.Password();
     workspace = std::make_unique<app::Workspace>(host, ui, options.database, password);
     workspace->RequestProfile(options.Profile());
@@ -177,7 +184,7 @@ struct CountedSession {
 
 void RunDivide(const DivideOptions& options) {
   if (!options.all && options.blocks.empty()) throw CLI::ValidationError("divide", "give --blocks or --all");
-  CountedSession session(options.drawing.db, options.drawing.drawing);
+  CountedSession session(options.drawing.db, options.drawing.drawing, options.drawing.drop_unreadable);
   app::BlockChecklist& list = session.workspace->adalistbox();
   if (options.all) {
     list.CheckAll(true);
@@ -190,7 +197,7 @@ void RunDivide(const DivideOptions& options) {
 }
 
 void RunRenumber(const DrawingOptions& options, const std::string& block) {
-  CountedSession session(options.db, options.drawing);
+  CountedSession session(options.db, options.drawing, options.drop_unreadable);
   RequireBlocks(session.workspace->adalistbox(), {block});
   sheets::RenumberSheets(*session.workspace, block);
   session.SaveAndReport(options.drawing, "the renumbering");
@@ -261,7 +268,7 @@ std::string ProgressLine(const sketch::BlockProgress& progress) {
 void RunSketch(const SketchOptions& options) {
   if (!options.all && options.blocks.empty()) throw CLI::ValidationError("sketch", "give --blocks or --all");
   if (!options.book.empty()) CheckBookFile(options.book);
-  CountedSession session(options.drawing.db, options.drawing.drawing);
+  CountedSession session(options.drawing.db, options.drawing.drawing, options.drawing.drop_unreadable);
   app::Workspace& workspace = *session.workspace;
   app::BlockChecklist& list = workspace.adalistbox();
   if (options.all) {
@@ -283,7 +290,6 @@ void RunSketch(const SketchOptions& options) {
   } else {
     run.output_prefix = BesideDatabase(workspace.Profile().KayitYeri(), database);
   }
-  run.progress = [](const sketch::BlockProgress& progress) { std::cerr << ProgressLine(progress) << '\n'; };
   const db::Profile& profile = workspace.Profile();
   cadhost::render::RenderOptions paper;
   // The template's sheet at its true size: 1 template unit is 1 mm.
@@ -302,6 +308,21 @@ void RunSketch(const SketchOptions& options) {
       pdfs->Add(file, std::filesystem::path(file).replace_extension(".pdf").string());
     };
   }
+  // A block's line says that its work is done: with --pdf, once its PDFs
+  // are rendered too, with the time at that moment. Printed whole in one
+  // write, as it may come from a render worker.
+  run.progress = [&pdfs](const sketch::BlockProgress& progress) {
+    if (!pdfs) {
+      std::cerr << ProgressLine(progress) + '\n';
+      return;
+    }
+    const auto reported = std::chrono::steady_clock::now();
+    pdfs->AfterQueued([progress, reported] {
+      sketch::BlockProgress rendered = progress;
+      rendered.elapsed += std::chrono::steady_clock::now() - reported;
+      std::cerr << ProgressLine(rendered) + '\n';
+    });
+  };
   const sketch::SketchRunResult result = sketch::btnKrokiClick(workspace, run);
   if (pdfs) {
     for (const std::string& failure : pdfs->Finish()) session.ui.Error(failure);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/reported_failure.h"
 #include "cli/session.h"
 #include "db/profile.h"
 #include "reports/lists.h"
@@ -75,10 +76,16 @@ void RunReport(const ReportOptions& options) {
   std::optional<std::int64_t> profile = options.db.Profile();
   if (!profile) profile = db::RecordedCurrentProfile(*database);
   const std::int64_t profile_id = db::ChooseProfile(*database, profile);
-  const std::vector<std::string> blocks = options.all ? reports::ProjectBlocks(*database) : options.blocks;
-  const std::vector<std::string> written =
+  // --all takes every block of the project; --blocks only blocks it has.
+  const std::vector<std::string> blocks =
+      reports::ReportBlocks(*database, options.all ? std::vector<std::string>() : options.blocks);
+  const reports::WrittenReports written =
       reports::WriteReports(*database, profile_id, kind, blocks, templates, folder, *format, reports::pdf::WritePdf);
-  for (const std::string& path : written) std::cout << "Wrote " << path << "\n";
+  for (const std::string& path : written.files) std::cout << "Wrote " << path << "\n";
+  if (written.refused_blocks.empty()) return;
+  std::cout.flush();
+  for (const std::string& refused : written.refused_blocks) std::cerr << "kroki: " << refused << "\n";
+  throw ReportedFailure();
 }
 
 void RunExportList(const ExportOptions& options) {

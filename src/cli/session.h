@@ -100,6 +100,27 @@ inline int ReportReadProblems(cadhost::CadHost& host, app::UiPort& ui) {
   return static_cast<int>(problems.size());
 }
 
+// Refuses a save of the drawing over its file that would lose what the
+// reader left out of it (objects or layers it could not read are not in the
+// document, so the saved file would lack them), unless the user said to
+// drop them with --drop-unreadable. Called before the command changes
+// anything, so a refusal leaves drawing and database as they were.
+inline void RefuseToDropUnreadable(cadhost::CadHost& host, const std::string& drawing, bool drop_unreadable) {
+  const std::size_t left_out = host.Active().ReadProblems().size();
+  if (left_out == 0 || drop_unreadable) return;
+  throw std::runtime_error(drawing + ": the reader left out " + std::to_string(left_out) +
+                           (left_out == 1 ? " object" : " objects") +
+                           " of the drawing (listed above), which saving it would drop from the file; nothing was "
+                           "changed (give --drop-unreadable to save the drawing without them)");
+}
+
+// The option of the commands that save the drawing in place.
+inline void AddDropUnreadableOption(CLI::App* command, bool& drop_unreadable) {
+  command->add_flag("--drop-unreadable", drop_unreadable,
+                    "Save the drawing even though the reader had to leave objects of it out (they are lost; "
+                    "without this the command refuses and changes nothing)");
+}
+
 // Tells the user, on standard error, about an opening of the project
 // database that went on (a compaction skipped while another process has it).
 inline void PrintOpenNotice(const std::string& message) { std::cerr << message << '\n'; }
@@ -126,10 +147,13 @@ struct Session {
   std::unique_ptr<app::Workspace> workspace;
   int read_problems = 0;  // objects of the drawing file left out
 
+  // refuse_unreadable: the command will save the drawing over its file
+  // and must not drop what the reader left out (RefuseToDropUnreadable).
   Session(const DbOptions& options, const std::string& drawing,
-          app::DatabaseAccess access = app::DatabaseAccess::kReadWrite) {
+          app::DatabaseAccess access = app::DatabaseAccess::kReadWrite, bool refuse_unreadable = false) {
     host.OpenDrawing(drawing);
     read_problems = ReportReadProblems(host, ui);
+    if (refuse_unreadable) RefuseToDropUnreadable(host, drawing, false);
     ui.SetConfirmAnswer(options.yes);
     const app::Secret password = options.Password();
     workspace = std::make_unique<app::Workspace>(host, ui, options.database, password, access);

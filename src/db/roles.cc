@@ -1,11 +1,13 @@
 #include "db/roles.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "db/names.h"
 #include "host/host_app.h"
 #include "host/host_layers.h"
+#include "host/numbers.h"
 #include "host/object.h"
 
 namespace kroki::db {
@@ -254,8 +256,25 @@ std::optional<std::string> FindRoleFlag(std::string_view name) {
   return std::nullopt;
 }
 
+double ParseYaziBoyu(std::string_view text) {
+  const std::string value(text);
+  const std::optional<double> height = host::ParseDouble(text);
+  if (!height) throw DbError(std::string(layerinfo::kYaziBoyu) + " takes a number, not \"" + value + "\"");
+  if (!std::isfinite(*height)) {
+    throw DbError(std::string(layerinfo::kYaziBoyu) + " takes a finite number, not \"" + value + "\"");
+  }
+  if (*height <= 0.0) {
+    throw DbError(std::string(layerinfo::kYaziBoyu) + " takes a text height above 0, not \"" + value + "\"");
+  }
+  return *height;
+}
+
 void EditRoleRow(Database& database, std::int64_t profile_id, const std::string& layer_name,
                  const std::vector<std::pair<std::string, bool>>& flags, std::optional<double> yazi_boyu) {
+  if (yazi_boyu && !(std::isfinite(*yazi_boyu) && *yazi_boyu >= 0.0)) {
+    throw DbError(std::string(layerinfo::kYaziBoyu) + " of " + layer_name +
+                  " takes a finite text height not below 0, not " + host::FormatShortest(*yazi_boyu));
+  }
   // Every name is checked before anything is written; the SQL then holds
   // only the schema's own spelling.
   std::vector<std::pair<std::string, bool>> checked;

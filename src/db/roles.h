@@ -171,10 +171,18 @@ int DeleteRoleRows(Database& database, std::int64_t profile_id);
 // nothing for any other name.
 std::optional<std::string> FindRoleFlag(std::string_view name);
 
+// The text height (metres) that a user's YaziBoyu value gives: a finite
+// number above 0, read without the locale. Throws DbError naming YaziBoyu
+// and the value otherwise ("YaziBoyu takes a number, not \"abc\"",
+// "... a finite number ...", "... a height above 0 ...").
+double ParseYaziBoyu(std::string_view text);
+
 // Edits the rows of one layer in the profile: sets the given flags (names
 // checked with FindRoleFlag, else DbError listing the flags) and, when
-// given, YaziBoyu. Creates the row (all other flags false) when the
-// profile has none for the layer. One transaction.
+// given, YaziBoyu, which must be finite and not below 0 (0, the column's
+// default, is a row without a height of its own), else DbError. Creates
+// the row (all other flags false) when the profile has none for the
+// layer. One transaction.
 void EditRoleRow(Database& database, std::int64_t profile_id, const std::string& layer_name,
                  const std::vector<std::pair<std::string, bool>>& flags, std::optional<double> yazi_boyu);
 

@@ -49,7 +49,10 @@ namespace {
 
 // The tables that are not settings. Their columns are those of the
 // original project database; the tables marked "created" there are created
-// by the upgrade too (see upgrade.cc), with the same definitions.
+// by the upgrade too (see upgrade.cc), with the same definitions. Block and
+// parcel names are TEXT everywhere, PARSEL_NOKTA's too (the original
+// declared those two "long"): a column of numbers would store "0105" as 105
+// and a name of more digits than a 64-bit integer holds as a rounded REAL.
 constexpr const char* kDataTables = R"sql(
 CREATE TABLE ada (Kimlik INTEGER PRIMARY KEY AUTOINCREMENT, adi TEXT, alan REAL, uzunluk REAL);
 CREATE INDEX ada_adi ON ada (adi);
@@ -75,7 +78,7 @@ CREATE TABLE parselkume (
   Kimlik INTEGER PRIMARY KEY AUTOINCREMENT, adi TEXT, giscode TEXT, pafta TEXT, alan REAL, bboxalan REAL);
 CREATE TABLE koor (noktano INTEGER, adano TEXT, ADI TEXT, y REAL, x REAL);
 CREATE TABLE PARSEL_NOKTA (
-  ID INTEGER PRIMARY KEY AUTOINCREMENT, ADA INTEGER, PARSEL INTEGER, NoktaNo INTEGER, NoktaAdi TEXT,
+  ID INTEGER PRIMARY KEY AUTOINCREMENT, ADA TEXT, PARSEL TEXT, NoktaNo INTEGER, NoktaAdi TEXT,
   x REAL, y REAL, Tip INTEGER, TABAKA TEXT, CEPHE REAL);
 CREATE TABLE ASKI (
   "Yeni Ada" TEXT, "Yeni Parsel" TEXT, "Eski Nitelik" TEXT, Malikler TEXT, "Eski Blok" TEXT, "Eski Parsel" TEXT);

@@ -12,8 +12,10 @@ namespace kroki::db {
 // version is refused; one without our version record is an older project
 // database and is brought up to date by the upgrade steps. Version 2 ranks
 // the division's pairs (qrparam1) without the Koor_digit factor; opening a
-// version 1 database recreates the views.
-inline constexpr int kSchemaVersion = 2;
+// version 1 database recreates the views. Version 3 holds the block and
+// parcel names of PARSEL_NOKTA as text; opening an older database rebuilds
+// that table.
+inline constexpr int kSchemaVersion = 3;
 
 // The columns of the settings profile and the layer roles, as a new
 // database has them (SQL column definitions, one table each).

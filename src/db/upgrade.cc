@@ -139,6 +139,53 @@ void CreateMissingLayoutTables(Database& database) {
   }
 }
 
+// Layout version 3: PARSEL_NOKTA holds block and parcel names as text. An
+// older table declared ADA and PARSEL INTEGER, which stores a name that
+// looks like a number as that number ("0105" as 105, a 20-digit name as a
+// rounded REAL). Such a table is rebuilt with the current definition,
+// keeping every row (a name stored as a number comes back as its text, as
+// far as it was kept) and every column it has beyond the current ones.
+void MakePointNamesText(Database& database) {
+  if (!database.HasTable(table::kParselNokta)) return;
+  struct Column {
+    std::string name, type;
+  };
+  std::vector<Column> columns;
+  bool numeric_names = false;
+  {
+    Statement info = database.Prepare("PRAGMA table_info(" + QuoteIdentifier(table::kParselNokta) + ")");
+    while (info.Step()) {
+      Column column{info.Text(1), info.Text(2)};
+      const std::string name = AsciiLower(column.name);
+      if ((name == "ada" || name == "parsel") && AsciiLower(column.type) != "text") numeric_names = true;
+      columns.push_back(std::move(column));
+    }
+  }
+  if (!numeric_names) return;
+
+  Database reference(":memory:", "", OpenMode::kCreate);
+  CreateSchema(reference);
+  std::string definition = std::get<std::string>(reference.QueryValue(
+      "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = '" + std::string(table::kParselNokta) + "'"));
+  const std::string rebuilt = std::string("kroki_rebuilt_") + table::kParselNokta;
+  definition.replace(definition.find(table::kParselNokta), std::string(table::kParselNokta).size(),
+                     QuoteIdentifier(rebuilt));
+  database.Exec("DROP TABLE IF EXISTS " + QuoteIdentifier(rebuilt));
+  database.Exec(definition);
+  std::string names;
+  for (const Column& column : columns) {
+    if (!database.HasColumn(rebuilt, column.name)) {
+      database.Exec("ALTER TABLE " + QuoteIdentifier(rebuilt) + " ADD COLUMN " + QuoteIdentifier(column.name) + " " +
+                    column.type);
+    }
+    names += (names.empty() ? "" : ", ") + QuoteIdentifier(column.name);
+  }
+  database.Exec("INSERT INTO " + QuoteIdentifier(rebuilt) + " (" + names + ") SELECT " + names + " FROM " +
+                QuoteIdentifier(table::kParselNokta));
+  database.Exec("DROP TABLE " + QuoteIdentifier(table::kParselNokta));
+  database.Exec("ALTER TABLE " + QuoteIdentifier(rebuilt) + " RENAME TO " + QuoteIdentifier(table::kParselNokta));
+}
+
 bool ViewsMissing(Database& database) {
   for (const char* view : {table::kSmalik, table::kQrParam1, table::kQrMinMaxCoor}) {
     if (!database.HasTable(view)) return true;
@@ -163,6 +210,7 @@ void Upgrade(Database& database) {
   for (const ColumnStep& step : kColumnSteps) RunColumnStep(database, step);
   CreateMissingListedTables(database);
   CreateMissingLayoutTables(database);
+  MakePointNamesText(database);
   if (version < kSchemaVersion) SetSchemaVersion(database, kSchemaVersion);
   if (version < kSchemaVersion || ViewsMissing(database)) CreateViews(database);
   transaction.Commit();

@@ -1,6 +1,5 @@
 #include "gis/exporter.h"
 
-#include <filesystem>
 #include <map>
 
 #include "db/names.h"
@@ -78,16 +77,15 @@ ExportSummary ExportGeoPackage(app::Workspace& workspace, const std::string& pat
   GatherPoints(workspace, data);
   const GdalModule& gdal = LoadGdalModule();
 
-  host::AtomicFile file(path);
-  // GDAL creates the file itself, under the temporary's name.
-  std::error_code ignored;
-  std::filesystem::remove(file.TempPath(), ignored);
+  // Made in memory, then saved as every other file is: a full disk or the
+  // file size limit reads as such, not as GDAL's "disk I/O error".
+  std::string bytes;
   try {
-    gdal.write_geopackage(data, file.TempPath(), epsg);
+    bytes = gdal.write_geopackage(data, epsg);
   } catch (const GisError& e) {
-    throw GisError(path + ": " + file.NamingTarget(e.what()));
+    throw GisError(path + ": " + e.what());
   }
-  file.Commit();
+  host::WriteFileAtomically(path, bytes);
   return {static_cast<int>(data.parcels.size()), static_cast<int>(data.sheets.size()),
           static_cast<int>(data.points.size())};
 }

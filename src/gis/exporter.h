@@ -21,7 +21,9 @@ struct ExportSummary {
 // "PARSELKUME" with their key and map sheets (parselkume), and the points
 // on the layers with the NOKTANO role. epsg is the national-grid zone the
 // drawing is in. Throws GisError when the database holds no parcels (the
-// drawing was not read) or the file cannot be written.
+// drawing was not read) or GDAL cannot make the GeoPackage, and
+// host::FileError when the file cannot be saved (a full disk or the file
+// size limit reads "No space left on device").
 ExportSummary ExportGeoPackage(app::Workspace& workspace, const std::string& path, int epsg);
 
 }  // namespace kroki::gis

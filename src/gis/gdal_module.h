@@ -24,12 +24,12 @@ struct GdalModule {
   int version = 0;  // kGdalModuleVersion of the module's build
   // See ImportSources.
   ImportReport (*import_sources)(host::HostApp& app, const ImportOptions& options) = nullptr;
-  // Writes data as a new GeoPackage at path (which must not exist), in the
-  // zone epsg. Throws GisError.
-  void (*write_geopackage)(const ExportData& data, const std::string& path, int epsg) = nullptr;
+  // Makes data a GeoPackage in the zone epsg and returns the file's bytes
+  // (the caller saves them). Throws GisError.
+  std::string (*write_geopackage)(const ExportData& data, int epsg) = nullptr;
 };
 
-inline constexpr int kGdalModuleVersion = 1;
+inline constexpr int kGdalModuleVersion = 2;
 // The module's entry, looked up by this name.
 inline constexpr const char* kGdalModuleEntry = "kroki_gdal_module";
 

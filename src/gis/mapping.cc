@@ -1,7 +1,6 @@
 #include "gis/mapping.h"
 
 #include <algorithm>
-#include <charconv>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -16,13 +15,6 @@ namespace kroki::gis {
 namespace {
 
 namespace li = db::layerinfo;
-
-std::optional<double> ParseNumber(const std::string& text) {
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 std::string StringValue(const toml::node& node, const std::string& where) {
   const std::optional<std::string> value = node.value<std::string>();
@@ -41,8 +33,11 @@ RoleSettings ParseRoleSettings(const std::vector<std::string>& settings, const s
     const std::string name = setting.substr(0, equals);
     const std::string value = equals == std::string::npos ? "" : setting.substr(equals + 1);
     if (db::AsciiLower(name) == db::AsciiLower(li::kYaziBoyu)) {
-      result.height = ParseNumber(value);
-      if (!result.height) throw GisError(context + ": YaziBoyu takes a number, not \"" + value + "\"");
+      try {
+        result.height = db::ParseYaziBoyu(value);
+      } catch (const db::DbError& e) {
+        throw GisError(context + ": " + e.what());
+      }
       continue;
     }
     const std::optional<std::string> flag = db::FindRoleFlag(name);
@@ -76,12 +71,10 @@ ImportMapping ParseMapping(const std::string& text, const std::string& origin) {
       const toml::table* layers = node.as_table();
       if (!layers) throw GisError(where + ": expected a table [layers]");
       for (const auto& [layer, roles] : *layers) {
-        const std::string layer_where = origin + ": layers." + std::string(layer.str());
+        const std::string layer_where = origin + ": layers." + std::string(layer.str()) + " (line " +
+                                        std::to_string(roles.source().begin.line) + ")";
         const toml::array* list = roles.as_array();
-        if (!list) {
-          throw GisError(layer_where + " (line " + std::to_string(roles.source().begin.line) +
-                         "): expected a list of role flags such as [\"PARSEL_ALAN\"]");
-        }
+        if (!list) throw GisError(layer_where + ": expected a list of role flags such as [\"PARSEL_ALAN\"]");
         std::vector<std::string> settings;
         for (const toml::node& item : *list) settings.push_back(StringValue(item, layer_where));
         mapping.layers[std::string(layer.str())] = ParseRoleSettings(settings, layer_where);

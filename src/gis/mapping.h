@@ -28,7 +28,8 @@ struct RoleSettings {
 
 // Parses settings such as {"PARSELNO", "KROKI_LAYER=1", "YaziBoyu=2"};
 // "FLAG=0" leaves the flag out. Throws GisError naming context and the
-// setting for an unknown flag or a height that is not a number.
+// setting for an unknown flag or a height that is not a finite number
+// above 0.
 RoleSettings ParseRoleSettings(const std::vector<std::string>& settings, const std::string& context);
 
 // Source fields holding the names of areas and the texts of parcels;
@@ -63,7 +64,7 @@ struct ImportMapping {
 
 // Parses the text of a mapping file; origin names it in messages. Throws
 // GisError for TOML errors (with the line), unknown keys, and values of
-// the wrong kind.
+// the wrong kind (a layer's bad role or YaziBoyu with the layer's line).
 ImportMapping ParseMapping(const std::string& text, const std::string& origin);
 // Reads and parses a mapping file; throws GisError when it cannot be read.
 ImportMapping LoadMapping(const std::string& path);

@@ -147,10 +147,11 @@ void Report(app::Workspace& workspace, ReportKind kind) {
   }
   const std::optional<std::string> folder = workspace.Ui().ChooseFolder("Raporların kaydedileceği klasör");
   if (!folder) return;
-  const std::vector<std::string> written = reports::WriteReports(
+  const reports::WrittenReports written = reports::WriteReports(
       workspace.Database(), workspace.ProfileId(), EngineKind(kind), workspace.adalistbox().Checked(), TemplateFolder(),
       *folder, *format, reports::pdf::WritePdf);
-  for (const std::string& file : written) workspace.Ui().Log(file + " yazıldı.");
+  for (const std::string& file : written.files) workspace.Ui().Log(file + " yazıldı.");
+  for (const std::string& refused : written.refused_blocks) workspace.Ui().Log(refused);
 }
 
 std::optional<reports::ListId> ListOf(app::ExportTarget target) {

@@ -102,6 +102,34 @@ TEST(KrokiDbCli, BadArgumentsGiveExitCodeTwoAndAClearMessage) {
   EXPECT_EQ(Kroki(dir, "roles list " + db, "", true).output, "");
 }
 
+// A text height is a finite number above 0: anything else is refused with
+// the key's name, and the row keeps the height it had.
+TEST(KrokiDbCli, RolesSetRefusesTextHeightsThatAreNotFiniteOrNotAboveZero) {
+  TempDir dir;
+  const std::string db = ShellQuote(dir.File("proje.db"));
+  ASSERT_EQ(Kroki(dir, "db new " + db).exit_code, 0);
+  ASSERT_EQ(Kroki(dir, "roles set " + db + " PNO PARSELNO YaziBoyu=2.5").exit_code, 0);
+  struct Case {
+    std::string value;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"nan", "YaziBoyu takes a finite number, not \"nan\""},
+      {"-nan", "YaziBoyu takes a finite number, not \"-nan\""},
+      {"inf", "YaziBoyu takes a finite number, not \"inf\""},
+      {"1e999", "YaziBoyu takes a number, not \"1e999\""},
+      {"-5", "YaziBoyu takes a text height above 0, not \"-5\""},
+      {"0", "YaziBoyu takes a text height above 0, not \"0\""},
+      {"-0.0", "YaziBoyu takes a text height above 0, not \"-0.0\""},
+  };
+  for (const Case& c : cases) {
+    const auto result = Kroki(dir, "roles set " + db + " PNO YaziBoyu=" + ShellQuote(c.value));
+    EXPECT_EQ(result.exit_code, 2) << c.value << "\n" << result.output;
+    EXPECT_TRUE(Contains(result.output, c.message)) << c.value << "\n" << result.output;
+  }
+  EXPECT_EQ(Kroki(dir, "roles list " + db, "", true).output, "PNO\tYaziBoyu=2.5\tPARSELNO\n");
+}
+
 TEST(KrokiDbCli, RoleRowsAreSetAndListed) {
   TempDir dir;
   const std::string db = ShellQuote(dir.File("proje.db"));

@@ -152,6 +152,37 @@ TEST(KrokiExport, BoundaryPointsGoOutWithTheirNamesAndComeBackOnImport) {
   EXPECT_NE(info.find("nokta  colour 7  type 1: 63"), std::string::npos) << info;
 }
 
+// A GeoPackage that does not fit says why, as every other file does, and
+// the file that was there stays whole with no temporary beside it.
+TEST(KrokiExport, FullDiskSaysNoSpaceLeftOnDeviceAndKeepsTheOldFile) {
+  TempDir dir;
+  const std::string drawing = dir.File("proje.ncz");
+  const std::string database = dir.File("proje.kdb");
+  const std::string files = ShellQuote(drawing) + " --db " + ShellQuote(database);
+  Must("sample --blocks 1 --seed 3 --db " + ShellQuote(database) + " " + ShellQuote(drawing));
+  Must("read " + files);
+  const std::string gpkg = dir.File("proje.gpkg");
+  const std::string arguments = "export " + files + " --crs EPSG:5256 " + ShellQuote(gpkg);
+  Must(arguments);
+  const std::uintmax_t size = std::filesystem::file_size(gpkg);
+  ASSERT_GT(size, 16u * 1024u);
+  // Writes past 16 KiB fail as on a full disk (the signal that would kill
+  // the program is ignored).
+  const testing::CommandResult full =
+      testing::Run("bash -c " + ShellQuote("trap '' XFSZ; ulimit -f 16; exec " + ShellQuote(testing::KrokiBinary()) +
+                                           " " + arguments));
+  EXPECT_EQ(full.exit_code, 1) << full.output;
+  EXPECT_NE(full.output.find("No space left on device"), std::string::npos) << full.output;
+  EXPECT_EQ(full.output.find("disk I/O error"), std::string::npos) << full.output;
+  EXPECT_EQ(std::filesystem::file_size(gpkg), size);
+  std::size_t files_left = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    files_left += entry.path().filename().string().find("proje.gpkg") != std::string::npos;
+  }
+  EXPECT_EQ(files_left, 1u);
+  EXPECT_FALSE(Exported(gpkg).empty());
+}
+
 TEST(KrokiImport, TurkishOwnersOfAnR2018DrawingDeclaringAnsi1252ReachTheDatabaseIntact) {
   // Drawings of R2007 and later are UTF-8; most programs still write
   // ANSI_1252 into $DWGCODEPAGE.

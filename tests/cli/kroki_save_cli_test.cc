@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "db/database.h"
 #include "test_support.h"
 
 namespace kroki::cli {
@@ -149,6 +150,95 @@ TEST(KrokiSaveCli, KilledDatabaseCreationLeavesNoHalfDatabase) {
   EXPECT_EQ(created.exit_code, 0) << created.output;
   EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"proje.db"});
 }
+
+// Every row of every table of an SQLite file (a project database or a
+// drawing), as text: equal dumps are equal contents, whatever the bytes.
+std::string Dump(const std::string& path) {
+  db::Database database(path, "", db::OpenMode::kReadOnly);
+  std::vector<std::string> tables;
+  db::Statement names = database.Prepare("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+  while (names.Step()) tables.push_back(names.Text(0));
+  std::string dump;
+  for (const std::string& table : tables) {
+    dump += "[" + table + "]\n";
+    db::Statement rows = database.Prepare("SELECT * FROM " + db::QuoteIdentifier(table));
+    while (rows.Step()) {
+      for (int i = 0; i < rows.ColumnCount(); ++i) dump += rows.Text(i) + "\t";
+      dump += "\n";
+    }
+  }
+  return dump;
+}
+
+// A command that saves the drawing in place, with what it runs on.
+struct SavingCommandCase {
+  std::string name;
+  std::string command;
+  std::string options;          // after the drawing and --db; OUT stands for a folder for sketches
+  bool saves_unchanged = true;  // false: saves only what it changed (read)
+  friend void PrintTo(const SavingCommandCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class KrokiSaveUnreadable : public ::testing::TestWithParam<SavingCommandCase> {};
+
+// An object the reader had to leave out (a coordinate that is no finite
+// number) is not in the drawing the command works on, so saving would
+// drop it from the file: the command refuses and changes nothing, unless
+// told with --drop-unreadable.
+TEST_P(KrokiSaveUnreadable, RefusesToDropWhatTheReaderLeftOutUnlessTold) {
+  TempDir dir;
+  const std::string drawing = dir.File("proje.ncz");
+  const std::string database = dir.File("proje.kdb");
+  const std::string files = ShellQuote(drawing) + " --db " + ShellQuote(database);
+  fs::create_directories(dir.Path() / "templates");
+  for (const std::string& step :
+       {"sample --blocks 1 --seed 3 --db " + ShellQuote(database) + " " + ShellQuote(drawing), "read " + files,
+        "divide " + files + " --all", "template new " + ShellQuote(dir.File("templates/kroki_sablon.ncz"))}) {
+    const auto made = RunKroki(step);
+    ASSERT_EQ(made.exit_code, 0) << step << "\n" << made.output;
+  }
+  fs::create_directories(dir.Path() / "kroki");
+  {
+    db::Database file(drawing, "");
+    file.Exec("UPDATE objects SET x1 = 1e999 WHERE idx = (SELECT MIN(idx) FROM objects WHERE type = 1)");
+  }
+  const std::string drawing_before = ReadAll(drawing);
+  const std::string database_before = Dump(database);
+  std::string options = GetParam().options;
+  if (const std::size_t out = options.find("OUT"); out != std::string::npos) {
+    options.replace(out, 3, ShellQuote(dir.File("kroki")));
+  }
+  const std::string command = GetParam().command + " " + files + " " + options;
+
+  const auto refused = RunKroki(command);
+  EXPECT_EQ(refused.exit_code, 1) << refused.output;
+  EXPECT_TRUE(Contains(refused.output, "not a finite number")) << refused.output;
+  EXPECT_TRUE(Contains(refused.output, drawing + ": the reader left out 1 object of the drawing (listed above), "
+                                                 "which saving it would drop from the file; nothing was changed "
+                                                 "(give --drop-unreadable to save the drawing without them)\n"))
+      << refused.output;
+  EXPECT_TRUE(ReadAll(drawing) == drawing_before);
+  EXPECT_EQ(Dump(database), database_before);
+  EXPECT_TRUE(Listing(dir.Path() / "kroki").empty());
+
+  const auto dropped = RunKroki(command + " --drop-unreadable");
+  EXPECT_EQ(dropped.exit_code, 0) << dropped.output;
+  if (!GetParam().saves_unchanged) return;
+  EXPECT_TRUE(Contains(dropped.output, "Saved " + drawing)) << dropped.output;
+  const auto info = RunKroki("info " + ShellQuote(drawing));
+  EXPECT_EQ(info.exit_code, 0) << info.output;  // nothing left out any more
+}
+
+const SavingCommandCase kSavingCommands[] = {
+    {"Read", "read", "", false},
+    {"Check", "check", ""},
+    {"Divide", "divide", "--all"},
+    {"Renumber", "renumber", "101"},
+    {"Sketch", "sketch", "--all --out OUT"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, KrokiSaveUnreadable, ::testing::ValuesIn(kSavingCommands),
+                         [](const ::testing::TestParamInfo<SavingCommandCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace kroki::cli

@@ -86,6 +86,40 @@ TEST(KrokiSketchCli, EverySheetGetsItsSketchWithEveryParcelOfTheSheet) {
   EXPECT_NE(text.output.find("ÖLÇÜ KROKİSİ"), std::string::npos) << text.output;
 }
 
+// With --pdf a block's progress line says that its sketches and their
+// PDFs are done: when the line arrives, every sketch of the block has its
+// PDF beside it.
+TEST(KrokiSketchCli, ABlocksProgressLineComesOnceItsPdfsAreRendered) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.File("templates"));
+  const SketchProject project(dir);
+  std::filesystem::create_directories(project.folder);
+  // Reads the progress lines ("101: 3/3 sheets, 1.2 s") as they come and
+  // looks at the block's files at once.
+  const std::string watch = "folder=" + ShellQuote(project.folder) + R"(
+while IFS= read -r line; do
+  case "$line" in
+    *' sheets'*' s')
+      block=${line%%:*}; n=0
+      for sketch in "$folder/$block"_*.ncz; do
+        n=$((n+1))
+        [ -s "${sketch%.ncz}.pdf" ] || echo "early: $line: ${sketch%.ncz}.pdf"
+      done
+      echo "checked $block $n";;
+  esac
+done)";
+  const auto run =
+      testing::Run("bash -c " + ShellQuote("set -o pipefail; " + ShellQuote(testing::KrokiBinary()) + " sketch " +
+                                           project.Files() + " --all --out " + ShellQuote(project.folder) +
+                                           " --pdf 2>&1 >/dev/null | (" + watch + ")"));
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(run.output.find("early:"), std::string::npos) << run.output;
+  for (const char* block : {"101", "102", "103"}) {
+    EXPECT_NE(run.output.find(std::string("checked ") + block + " "), std::string::npos) << block << run.output;
+    EXPECT_EQ(run.output.find(std::string("checked ") + block + " 0\n"), std::string::npos) << block << run.output;
+  }
+}
+
 TEST(KrokiSketchCli, RangeChoosesTheSheetsOfEveryBlock) {
   TempDir dir;
   std::filesystem::create_directories(dir.File("templates"));

@@ -286,6 +286,37 @@ TEST(UpgradeOfAVersionOneDatabase, GetsTheRankingWithoutTheKoorDigitFactor) {
   EXPECT_EQ(database.QueryValue("SELECT COUNT(DISTINCT Oranti) FROM qrparam1"), Value{std::int64_t{1}});
 }
 
+// Version 2 declared the block and parcel names of the points INTEGER, so
+// "0105" became 105. The table is rebuilt with text names, keeping its rows,
+// their numbering and a column of its own.
+TEST(UpgradeOfAVersionTwoDatabase, HoldsTheBlockAndParcelNamesOfPointsAsText) {
+  kroki::testing::TempDir dir;
+  const std::string path = dir.File("eski.kdb");
+  CreateProjectDatabase(path, "");
+  Database database(path, "");
+  database.Exec(
+      "DROP TABLE PARSEL_NOKTA; CREATE TABLE PARSEL_NOKTA (ID INTEGER PRIMARY KEY AUTOINCREMENT, ADA INTEGER, "
+      "PARSEL INTEGER, NoktaNo INTEGER, NoktaAdi TEXT, x REAL, y REAL, Tip INTEGER, TABAKA TEXT, CEPHE REAL, "
+      "Notu TEXT)");
+  database.Exec(
+      "INSERT INTO PARSEL_NOKTA (ADA, PARSEL, NoktaAdi, x, y, Tip, Notu) "
+      "VALUES ('105', '7', '105001', 4512000.5, 478000.25, 1, 'kalsın')");
+  SetSchemaVersion(database, 2);
+  Upgrade(database);
+  EXPECT_EQ(SchemaVersion(database), kSchemaVersion);
+  EXPECT_EQ(database.QueryValue("SELECT ADA || '/' || PARSEL || ' ' || x || ' ' || Notu FROM PARSEL_NOKTA"),
+            Value{std::string("105/7 4512000.5 kalsın")});
+  EXPECT_EQ(database.QueryValue("SELECT typeof(ADA) FROM PARSEL_NOKTA"), Value{std::string("text")});
+  database.Prepare("INSERT INTO PARSEL_NOKTA (ADA, PARSEL, NoktaAdi) VALUES (?1, ?2, 'yeni')")
+      .BindAll(std::string("0105"), std::string("12345678901234567890"))
+      .Run();
+  EXPECT_EQ(database.QueryValue("SELECT ID || ' ' || ADA || ' ' || PARSEL FROM PARSEL_NOKTA WHERE NoktaAdi = 'yeni'"),
+            Value{std::string("2 0105 12345678901234567890")});
+  // A second opening leaves the rebuilt table alone.
+  Upgrade(database);
+  EXPECT_EQ(database.QueryValue("SELECT COUNT(*) FROM PARSEL_NOKTA"), Value{std::int64_t{2}});
+}
+
 TEST_F(UpgradeTest, RecordsTheSchemaVersion) {
   EXPECT_EQ(SchemaVersion(*database_), 0);
   Upgrade(*database_);

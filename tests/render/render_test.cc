@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -217,6 +218,48 @@ TEST(RenderQueue, RendersOnWorkersAsTheCallingThreadDoesAndReportsEachFailure) {
         testing::Run("pdftotext " + testing::ShellQuote(dir.File("copy" + std::to_string(i) + ".pdf")) + " -");
     EXPECT_NE(text.output.find(kTurkishText), std::string::npos) << i << ": " << text.output;
   }
+}
+
+// A callback given after some renders runs once they are all done, failed
+// ones included, in the order the callbacks were given; one given when
+// nothing is outstanding runs at once.
+TEST(RenderQueue, AfterQueuedRunsOnceTheRendersBeforeItAreDoneAndInOrder) {
+  testing::TempDir dir;
+  const std::string drawing = dir.File("small.ncz");
+  WriteDrawing(*SmallDrawing(), drawing);
+  RenderOptions options;
+  options.png_pixels = 200;
+  RenderQueue queue(options, 2);
+  std::mutex mutex;
+  std::vector<std::string> calls;
+  const auto check = [&](const std::string& name, const std::vector<std::string>& outputs) {
+    return [&, name, outputs] {
+      std::lock_guard lock(mutex);
+      std::string call = name;
+      for (const std::string& output : outputs) {
+        if (!std::filesystem::exists(dir.File(output))) call += " lacks " + output;
+      }
+      calls.push_back(call);
+    };
+  };
+  queue.AfterQueued(check("nothing", {}));
+  EXPECT_EQ(calls, std::vector<std::string>{"nothing"});
+  std::vector<std::string> first;
+  for (int i = 0; i < 4; ++i) {
+    first.push_back("a" + std::to_string(i) + ".pdf");
+    queue.Add(drawing, dir.File(first.back()));
+  }
+  queue.Add(dir.File("missing.ncz"), dir.File("missing.png"));
+  queue.AfterQueued(check("first", first));
+  std::vector<std::string> both = first;
+  for (int i = 0; i < 3; ++i) {
+    both.push_back("b" + std::to_string(i) + ".png");
+    queue.Add(drawing, dir.File(both.back()));
+  }
+  queue.AfterQueued(check("second", both));
+  EXPECT_EQ(queue.Finish().size(), 1u);
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(calls, (std::vector<std::string>{"nothing", "first", "second"}));
 }
 
 TEST(RenderDrawing, PngKeepsTheWindowProportionsOnItsLongerSide) {

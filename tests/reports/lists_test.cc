@@ -79,8 +79,8 @@ const ListCase kListCases[] = {
      "'NOKTA');",
      "sheet\tKoordinat Listesi\n"
      "S:ADA\tS:PARSEL\tS:Y\tS:X\tS:NOKTA ADI\tS:TİP\tS:TABAKA\n"
-     "n:105\tn:1\tn:478001.25\tn:4512000.5\ts:105001\tn:1\ts:NOKTA\n"
-     "n:105\tn:-1\tn:478002.25\tn:4512001.5\ts:105045\tn:2\ts:NOKTA_Ş\n"},
+     "s:105\ts:1\tn:478001.25\tn:4512000.5\ts:105001\tn:1\ts:NOKTA\n"
+     "s:105\ts:-1\tn:478002.25\tn:4512001.5\ts:105045\tn:2\ts:NOKTA_Ş\n"},
     {"komsu-adi",
      "INSERT INTO tblListeKomsuAd (KOMSU_ADI, KOMSU_RAPOR_ADI) VALUES ('Çınar Sokak', 'ÇINAR SK.'), ('Dere', NULL);",
      "sheet\tKomşu Adı\n"

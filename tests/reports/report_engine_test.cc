@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -102,6 +104,7 @@ TEST_F(ReportFiles, PdfAndRtfBothAskedWritesPdfOnly) {
 
 TEST_F(ReportFiles, BlockWithoutPointsGivesAnEmptySummary) {
   project_.AddPoints("105", 2);
+  project_.Database().Exec("INSERT INTO ada (adi, alan) VALUES ('109', 500.0)");
   const testing::CommandResult run = Report("koordinat --blocks 109 --pdf " + ShellQuote(out_));
   ASSERT_EQ(run.exit_code, 0) << run.output;
   const std::string text = Words(PdfText(out_ + "/KOORDINE_OZET_109.PDF"));
@@ -128,10 +131,98 @@ TEST_F(ReportFiles, BrokenTemplateNamesItsFile) {
   EXPECT_THROW(BuildReport(project_.Database(), 1, ReportKind::kKoordineOzet, {"105"}, folder), ReportError);
 }
 
-TEST_F(ReportFiles, BlockThatIsNotAFileNameIsRefused) {
-  EXPECT_THROW(WriteReports(project_.Database(), 1, ReportKind::kKoordineOzet, {"../105"}, Templates(), out_,
-                            ReportFormat::kRtf, nullptr),
-               ReportError);
+TEST_F(ReportFiles, BlockThatIsNotAFileNameCostsOnlyItsOwnFile) {
+  project_.AddPoints("105", 2);
+  const WrittenReports written = WriteReports(project_.Database(), 1, ReportKind::kKoordineOzet, {"../105", "105"},
+                                              Templates(), out_, ReportFormat::kRtf, nullptr);
+  EXPECT_EQ(FilesIn(out_), std::vector<std::string>{"KOORDINE_OZET_105.RTF"});
+  ASSERT_EQ(written.refused_blocks.size(), 1u);
+  EXPECT_EQ(written.refused_blocks[0], "block \"../105\" cannot name a report file: it holds a folder separator");
+}
+
+// Block names are text from the database to the file name: a leading zero
+// stays, a name longer than a 64-bit integer is not rounded.
+TEST_F(ReportFiles, BlockNamesThatLookLikeNumbersKeepEveryDigit) {
+  const std::string long_name = "12345678901234567890";  // more than an int64 holds
+  project_.AddPoints("0105", 2);
+  project_.AddPoints(long_name, 3);
+  const testing::CommandResult run = Report("koordinat --all --pdf " + ShellQuote(out_));
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(FilesIn(out_), (std::vector<std::string>{"KOORDINE_OZET_0105.PDF", "KOORDINE_OZET_" + long_name + ".PDF"}));
+  const std::string leading_zero = Words(PdfText(out_ + "/KOORDINE_OZET_0105.PDF"));
+  EXPECT_NE(leading_zero.find("0105001"), std::string::npos) << leading_zero;
+  EXPECT_NE(leading_zero.find("KÖYÜ 0105 ADA"), std::string::npos) << leading_zero;
+  const std::string long_one = Words(PdfText(out_ + "/KOORDINE_OZET_" + long_name + ".PDF"));
+  EXPECT_NE(long_one.find("KÖYÜ " + long_name + " ADA"), std::string::npos) << long_one;
+  EXPECT_EQ(long_one.find("0105001"), std::string::npos) << long_one;
+}
+
+// A block whose name cannot be part of a file name is one clear error of
+// that block: the good template is not blamed and the other blocks are
+// written.
+TEST_F(ReportFiles, BlockNamesThatCannotNameAFileAreOneErrorEachAndTheOthersAreWritten) {
+  const std::string nul_name = std::string("10") + '\0' + "7";
+  const std::string long_name(300, '9');
+  project_.AddPoints("105", 2);
+  project_.AddPoints(long_name, 2);
+  project_.Database().Prepare("INSERT INTO ada (adi, alan) VALUES (?1, 100.0)").BindAll(nul_name).Run();
+  const testing::CommandResult run = Report("koordinat --all --pdf " + ShellQuote(out_));
+  EXPECT_EQ(run.exit_code, 1) << run.output;
+  EXPECT_EQ(FilesIn(out_), std::vector<std::string>{"KOORDINE_OZET_105.PDF"});
+  EXPECT_NE(run.output.find("kroki: block \"10\\x007\" cannot name a report file: it holds a NUL character\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("kroki: block \"" + long_name.substr(0, 24) +
+                            "…\" (300 bytes) cannot name a report file: its file name would be 318 bytes long"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("well-formed"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("e+"), std::string::npos) << run.output;
+}
+
+// The blocks a report is asked for must be blocks of the project.
+TEST_F(ReportFiles, NoBlocksOrAnUnknownBlockIsAnErrorAndWritesNothing) {
+  struct Case {
+    std::string name;
+    std::string blocks;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"AllOfAnEmptyProject", "--all", "kroki: no blocks: the project database holds no block"},
+      {"UnknownBlock", "--blocks 101", "kroki: block 101 is not in the project\n"},
+  };
+  for (const Case& c : cases) {
+    for (const char* kind : {"koordinat", "alan", "cephe"}) {
+      const testing::CommandResult run = Report(std::string(kind) + " " + c.blocks + " --pdf " + ShellQuote(out_));
+      EXPECT_EQ(run.exit_code, 1) << c.name << " " << kind << "\n" << run.output;
+      EXPECT_NE(run.output.find(c.message), std::string::npos) << c.name << " " << kind << "\n" << run.output;
+      EXPECT_TRUE(FilesIn(out_).empty()) << c.name << " " << kind;
+    }
+  }
+  // A project with other blocks names only the missing ones.
+  project_.AddPoints("105", 2);
+  const testing::CommandResult run = Report("koordinat --blocks 105,101,103 --pdf " + ShellQuote(out_));
+  EXPECT_EQ(run.exit_code, 1) << run.output;
+  EXPECT_NE(run.output.find("kroki: blocks 101, 103 are not in the project\n"), std::string::npos) << run.output;
+  EXPECT_TRUE(FilesIn(out_).empty());
+}
+
+// A template folder the user names is the one used, whether on the command
+// line or in the environment: a missing one is an error, never a silent
+// fall back to the templates installed with the program.
+TEST_F(ReportFiles, MissingTemplateFolderFailsTheSameWayFromTheOptionAndTheEnvironment) {
+  project_.AddPoints("105", 2);
+  const std::string missing = project_.File("yok");
+  const std::string report =
+      "report koordinat --blocks 105 --pdf " + ShellQuote(out_) + " --db " + ShellQuote(project_.Path());
+  const testing::CommandResult by_option = RunKroki(report + " --templates " + ShellQuote(missing));
+  const testing::CommandResult by_environment = testing::Run("KROKI_REPORT_TEMPLATES=" + ShellQuote(missing) + " " +
+                                                             ShellQuote(testing::KrokiBinary()) + " " + report);
+  const std::string message = "kroki: the report template folder " + missing + " does not exist\n";
+  for (const testing::CommandResult* run : {&by_option, &by_environment}) {
+    EXPECT_EQ(run->exit_code, 1) << run->output;
+    EXPECT_EQ(run->output, message);
+  }
   EXPECT_TRUE(FilesIn(out_).empty());
 }
 
@@ -174,6 +265,42 @@ TEST(TemplateFolder, GivenFolderMustExist) {
   testing::TempDir dir;
   EXPECT_EQ(FindTemplateFolder(dir.Path().string(), "", ""), dir.Path().string());
   EXPECT_THROW(FindTemplateFolder(dir.File("yok"), "", ""), ReportError);
+}
+
+// Sets an environment variable for the life of the object.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnvironment() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(TemplateFolder, FolderOfTheEnvironmentMustExistAsAGivenOneMust) {
+  testing::TempDir dir;
+  fs::create_directories(dir.Path() / "bin" / "templates" / "reports");
+  {
+    const ScopedEnvironment variable("KROKI_REPORT_TEMPLATES", dir.Path().string());
+    EXPECT_EQ(FindTemplateFolder("", dir.File("bin"), Templates()), dir.Path().string());
+  }
+  const ScopedEnvironment variable("KROKI_REPORT_TEMPLATES", dir.File("yok"));
+  try {
+    FindTemplateFolder("", dir.File("bin"), Templates());
+    ADD_FAILURE() << "the missing folder was not refused";
+  } catch (const ReportError& e) {
+    EXPECT_EQ(std::string(e.what()), "the report template folder " + dir.File("yok") + " does not exist");
+  }
 }
 
 TEST(TemplateFolder, InstalledBesideTheProgramComesBeforeTheSourceTree) {

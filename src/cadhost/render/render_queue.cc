@@ -24,8 +24,36 @@ void RenderQueue::Add(std::string drawing, std::string output) {
     std::lock_guard lock(mutex_);
     if (closing_) return;
     jobs_.push_back({added_++, std::move(drawing), std::move(output)});
+    finished_.push_back(false);
   }
   ready_.notify_one();
+}
+
+void RenderQueue::AfterQueued(std::function<void()> done) {
+  std::unique_lock lock(mutex_);
+  if (finished_prefix_ < added_ || !milestones_.empty()) {
+    milestones_.push_back({added_, std::move(done)});
+    return;
+  }
+  // Nothing outstanding; after any callback a worker is running still.
+  std::lock_guard calls(callbacks_);
+  lock.unlock();
+  done();
+}
+
+void RenderQueue::Finished(std::size_t number) {
+  std::unique_lock lock(mutex_);
+  finished_[number] = true;
+  while (finished_prefix_ < finished_.size() && finished_[finished_prefix_]) ++finished_prefix_;
+  std::vector<std::function<void()>> due;
+  while (!milestones_.empty() && milestones_.front().jobs <= finished_prefix_) {
+    due.push_back(std::move(milestones_.front().done));
+    milestones_.pop_front();
+  }
+  if (due.empty()) return;
+  std::lock_guard calls(callbacks_);
+  lock.unlock();
+  for (const std::function<void()>& done : due) done();
 }
 
 std::vector<std::string> RenderQueue::Finish() {
@@ -69,6 +97,7 @@ void RenderQueue::Work() {
       std::lock_guard lock(mutex_);
       failures_.emplace_back(job.number, std::move(failure));
     }
+    Finished(job.number);
   }
 }
 

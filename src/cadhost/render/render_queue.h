@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -30,6 +31,13 @@ class RenderQueue {
   // format follows output's extension, as RenderDrawing does).
   void Add(std::string drawing, std::string output);
 
+  // Runs done once every render added before this call has finished
+  // (rendered or failed): at once on the calling thread when none is
+  // outstanding, otherwise on the worker that finishes the last of them.
+  // The callbacks run one at a time, in the order they were given (e.g.
+  // to say that a block's renders are done); they must not call the queue.
+  void AfterQueued(std::function<void()> done);
+
   // Waits until every queued render has finished and the workers have
   // stopped; returns one message per render that failed, naming its file,
   // in the order the drawings were added. Nothing can be added afterwards.
@@ -41,7 +49,14 @@ class RenderQueue {
     std::string drawing;
     std::string output;
   };
+  // A callback waiting for the renders numbered below jobs.
+  struct Milestone {
+    std::size_t jobs = 0;
+    std::function<void()> done;
+  };
   void Work();
+  // Marks render number as finished and runs the milestones it completes.
+  void Finished(std::size_t number);
 
   RenderOptions options_;
   std::mutex mutex_;
@@ -50,6 +65,13 @@ class RenderQueue {
   std::size_t added_ = 0;
   bool closing_ = false;
   std::vector<std::pair<std::size_t, std::string>> failures_;
+  // Which renders have finished, and how many from the first on have.
+  std::vector<bool> finished_;
+  std::size_t finished_prefix_ = 0;
+  std::deque<Milestone> milestones_;
+  // Held while milestone callbacks run, taken before mutex_ is released,
+  // so that they run one at a time and in order.
+  std::mutex callbacks_;
   std::vector<std::thread> workers_;
 };
 

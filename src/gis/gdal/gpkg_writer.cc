@@ -1,8 +1,14 @@
 #include "gis/gdal/gpkg_writer.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include <cpl_vsi.h>
 
 #include "gis/gdal/ogr_support.h"
 #include "gis/gis_error.h"
@@ -75,11 +81,41 @@ void SetGeometry(OGRFeature& feature, const host::HostComplexPoly& area) {
   }
 }
 
-}  // namespace
+// A file of GDAL's memory file system, and the files SQLite makes beside
+// it, removed on every path.
+class MemoryFile {
+ public:
+  MemoryFile() {
+    static std::atomic<unsigned> counter{0};
+    path_ = "/vsimem/kroki-export-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".gpkg";
+  }
+  ~MemoryFile() {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) VSIUnlink((path_ + suffix).c_str());
+  }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
 
-void WriteGeoPackage(const ExportData& data, const std::string& path, int epsg) {
+  const std::string& Path() const { return path_; }
+  std::string Bytes() const {
+    vsi_l_offset length = 0;
+    const GByte* bytes = VSIGetMemFileBuffer(path_.c_str(), &length, FALSE);
+    if (!bytes) throw GisError("the GeoPackage made in memory is missing");
+    return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+  }
+  // message with the memory file's name replaced by words for the user.
+  std::string Naming(std::string message) const {
+    for (std::size_t at = message.find(path_); at != std::string::npos; at = message.find(path_, at)) {
+      message.replace(at, path_.size(), "the GeoPackage");
+    }
+    return message;
+  }
+
+ private:
+  std::string path_;
+};
+
+void Write(const ExportData& data, const std::string& path, int epsg) {
   namespace g = gpkg;
-  ogr::EnsureGdal();
   GpkgWriter writer(path, epsg);
   writer.Begin();
   OGRLayer& parcels = writer.AddLayer(g::kParcelLayer, wkbMultiPolygon,
@@ -121,6 +157,19 @@ void WriteGeoPackage(const ExportData& data, const std::string& path, int epsg) 
   }
   writer.Commit();
   writer.Close();
+}
+
+}  // namespace
+
+std::string WriteGeoPackage(const ExportData& data, int epsg) {
+  ogr::EnsureGdal();
+  const MemoryFile file;
+  try {
+    Write(data, file.Path(), epsg);
+  } catch (const GisError& e) {
+    throw GisError(file.Naming(e.what()));
+  }
+  return file.Bytes();
 }
 
 }  // namespace kroki::gis::gdal
