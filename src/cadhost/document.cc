@@ -44,6 +44,7 @@ class Document::SpatialIndex {
   void Remove(const HostWorldType& w, int index) {
     if (!w.IsNull()) tree_.remove(Value(ToBox(w), index));
   }
+  std::size_t Size() const { return tree_.size(); }
   void Query(const HostWorldType& window, std::vector<int>& out) const {
     const Box box = ToBox(window);
     for (auto it = tree_.qbegin(bgi::intersects(box)); it != tree_.qend(); ++it) out.push_back(it->second);
@@ -163,7 +164,7 @@ int Document::Add(HostObject object) {
   objects_.push_back(std::make_unique<HostObject>(std::move(object)));
   ++count_;
   ++revision_;
-  if (index_) index_->Insert(extents_.back(), index);
+  if (index_) unindexed_.push_back(index);
   return index;
 }
 
@@ -179,7 +180,7 @@ void Document::PutObject(int index, HostObject object) {
   objects_.push_back(std::make_unique<HostObject>(std::move(object)));
   ++count_;
   ++revision_;
-  if (index_) index_->Insert(extents_.back(), index);
+  if (index_) unindexed_.push_back(index);
 }
 
 void Document::Reserve(std::size_t objects) {
@@ -214,6 +215,7 @@ void Document::Replace(int index, const HostObject& object) {
   HostWorldType extent = object.Extent();
   // A change of name, key, tag or colour leaves the spatial index alone.
   if (index_ && !(extent == extents_[slot])) {
+    IndexAdded();
     index_->Remove(extents_[slot], index);
     index_->Insert(extent, index);
   }
@@ -225,7 +227,10 @@ void Document::Replace(int index, const HostObject& object) {
 void Document::Delete(int index) {
   if (!Exists(index)) throw HostError("no object at drawing index " + std::to_string(index) + " to delete");
   const auto slot = static_cast<std::size_t>(index);
-  if (index_) index_->Remove(extents_[slot], index);
+  if (index_) {
+    IndexAdded();
+    index_->Remove(extents_[slot], index);
+  }
   MarkLayerDirty(objects_[slot]->LayerIndex());
   objects_[slot].reset();  // the slot stays, empty: indices are never reused
   extents_[slot] = HostWorldType();
@@ -239,8 +244,27 @@ void Document::ForEach(const std::function<void(int, const HostObject&)>& visit)
   }
 }
 
+void Document::IndexAdded() const {
+  if (unindexed_.empty()) return;
+  if (unindexed_.size() >= index_->Size()) {
+    // As many new as indexed: one packed build costs less than inserting
+    // them all, and gives a better tree.
+    index_.reset();
+    unindexed_.clear();
+    EnsureIndex();
+    return;
+  }
+  for (int i : unindexed_) {
+    if (Exists(i)) index_->Insert(extents_[static_cast<std::size_t>(i)], i);
+  }
+  unindexed_.clear();
+}
+
 void Document::EnsureIndex() const {
-  if (index_) return;
+  if (index_) {
+    IndexAdded();
+    return;
+  }
   std::vector<SpatialIndex::Value> values;
   values.reserve(count_);
   for (std::size_t i = 1; i < objects_.size(); ++i) {

@@ -125,6 +125,9 @@ class Document {
   void NoteOnLayer(int layer, int index);
   void MarkLayerDirty(int layer);
   void EnsureIndex() const;
+  // Puts the objects added since the index was last brought up to date
+  // into it.
+  void IndexAdded() const;
 
   std::vector<std::optional<Layer>> layers_;
   // One slot per drawing index ever given; deleted objects leave an empty
@@ -144,6 +147,12 @@ class Document {
   std::uint64_t revision_ = 0;
   std::vector<std::string> read_problems_;
   mutable std::unique_ptr<SpatialIndex> index_;  // built on first query
+  // Drawing indices added since the index was last brought up to date:
+  // the next query (or change of an extent) puts them in, one by one when
+  // they are few, by building the index anew when they are as many as it
+  // holds (a check adding a million overlapping circles would otherwise
+  // spend most of its time choosing where each goes).
+  mutable std::vector<int> unindexed_;
 };
 
 }  // namespace kroki::cadhost

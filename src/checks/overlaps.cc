@@ -1,11 +1,14 @@
 #include "checks/overlaps.h"
 
 #include <exception>
+#include <map>
+#include <memory>
 
 #include "checks/check_rules.h"
 #include "checks/check_texts.h"
 #include "db/names.h"
 #include "host/host_app.h"
+#include "host/prepared_area.h"
 
 namespace kroki::checks {
 namespace {
@@ -31,6 +34,17 @@ int CheckOverlaps(app::Workspace& workspace, std::string* last_parcel) {
   const HostEnumSet areas{host::kTypePolyline};
   int rows = 0;
   int seen = 0;
+  // Each parcel is made into the geometry engine's form once, not once per
+  // pair: a parcel of a million vertices costs far more to make (and to
+  // check valid) than its common part with a small neighbour. A parcel met
+  // as a neighbour is kept until the scan, in ascending drawing index,
+  // reaches it as the parcel examined; after that no pair needs it.
+  std::map<int, std::unique_ptr<host::PreparedArea>> prepared;
+  const auto prepare = [&](int index, const HostObject& parcel) -> const host::PreparedArea& {
+    std::unique_ptr<host::PreparedArea>& slot = prepared[index];
+    if (!slot) slot = std::make_unique<host::PreparedArea>(parcel.ComplexPolygon());
+    return *slot;
+  };
   // Nothing in the drawing changes during this check, so the scans' current
   // objects are looked at in place.
   host::HostScan scan = host.BeginScan(std::nullopt, layers, areas);
@@ -39,7 +53,8 @@ int CheckOverlaps(app::Workspace& workspace, std::string* last_parcel) {
     const int p_index = scan.CurrentIndex();
     if (last_parcel) *last_parcel = p.Name();
     if (++seen % kEventsEvery == 0) ui.ProcessEvents();
-    const host::HostComplexPoly& p_area = p.ComplexPolygon();
+    prepared.erase(prepared.begin(), prepared.lower_bound(p_index));
+    const host::PreparedArea& p_area = prepare(p_index, p);
     host::HostScan neighbours = host.BeginScan(p.Extent(), layers, areas);
     while (neighbours.Next()) {
       const int q_index = neighbours.CurrentIndex();
@@ -49,7 +64,7 @@ int CheckOverlaps(app::Workspace& workspace, std::string* last_parcel) {
         // The whole areas meet: holes cut and every outer ring counts, so
         // a parcel in another's courtyard overlaps it only where it
         // reaches past the courtyard.
-        for (const host::HostComplexPoly& piece : p_area.Intersect(q.ComplexPolygon())) {
+        for (const host::HostComplexPoly& piece : p_area.Intersect(prepare(q_index, q))) {
           const double area = piece.Area();
           if (!(area > 0.0)) continue;
           insert.BindAll(text::kParcelsOverlap, p.Name(), p_index, q.Name(), q_index, Rounded(area, 3)).Run();

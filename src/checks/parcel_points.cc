@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "app/toolkit.h"
 #include "checks/check_rules.h"
@@ -71,9 +72,15 @@ class PointsCheck {
   void BoundaryCorners();
   void OtherPoints();
   void EasementCorners();
+  // A corner without a point: its circle on the error layer is drawn once
+  // every corner of its area has been looked at.
+  struct Unmarked {
+    int vertex;
+    HostCoord corner;
+  };
   void CheckCorners(CornerKind kind, const HostObject& area, int area_index);
   void CheckCorner(CornerKind kind, const HostObject& area, int area_index, const AreaName& name,
-                   const HostPolyline& outline, int i);
+                   const HostPolyline& outline, int i, std::vector<Unmarked>& unmarked);
 
   app::Workspace& ws_;
   host::HostApp& host_;
@@ -162,17 +169,31 @@ void PointsCheck::CheckCorners(CornerKind kind, const HostObject& area, int area
   const AreaName name = SplitAreaName(area.Name());
   const HostPolyline outline = area.Polyline();
   const int corners = CornerCount(outline);
+  std::vector<Unmarked> unmarked;
   for (int i = 0; i < corners; ++i) {
     try {
-      CheckCorner(kind, area, area_index, name, outline, i);
+      CheckCorner(kind, area, area_index, name, outline, i, unmarked);
     } catch (const std::exception& e) {
       ui_.Error(text::kVertexFailed + std::to_string(i) + "__ " + area.Name() + "__" + last_point_ + "__:" + e.what());
+    }
+  }
+  // The circles go in after the area's corner windows are done: each
+  // window would otherwise hold the circles of every corner before it
+  // within their radius, which for an outline of a million vertices a few
+  // millimetres apart are thousands per window. Nothing else is added in
+  // between, so they take the same drawing indices, in the same order.
+  for (const Unmarked& u : unmarked) {
+    try {
+      host_.AddObject(host_.MakeCircleObject(u.corner, kErrorCircleRadius, error_layer_, 0, 0.0));
+    } catch (const std::exception& e) {
+      ui_.Error(text::kVertexFailed + std::to_string(u.vertex) + "__ " + area.Name() + "__" + last_point_ +
+                "__:" + e.what());
     }
   }
 }
 
 void PointsCheck::CheckCorner(CornerKind kind, const HostObject& area, int area_index, const AreaName& name,
-                              const HostPolyline& outline, int i) {
+                              const HostPolyline& outline, int i, std::vector<Unmarked>& unmarked) {
   const HostCoord& corner = outline.Vertex(i);
   const std::string index_text = std::to_string(i);
   if (kind == CornerKind::kBoundary && i > 0 && corner.SameAs(outline.Vertex(i - 1))) {
@@ -214,7 +235,7 @@ void PointsCheck::CheckCorner(CornerKind kind, const HostObject& area, int area_
     }
   }
   if (found) return;
-  host_.AddObject(host_.MakeCircleObject(corner, kErrorCircleRadius, error_layer_, 0, 0.0));
+  unmarked.push_back({i, corner});
   const bool boundary = kind == CornerKind::kBoundary;
   writers_->problem.BindAll(boundary ? text::kNoPointOnCorner : text::kNoPointOnEasementCorner, area.Name(), area_index,
                             index_text, db::Value{});

@@ -274,6 +274,51 @@ bool Covers(const HostPolyline& a, const HostPolyline& b) {
   return GEOSCovers_r(Context(), ga.get(), gb.get()) == 1;
 }
 
+struct RingCovers::State {
+  explicit State(const HostPolyline& a) : ring(a) {}
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+  ~State() {
+    if (prepared) GEOSPreparedGeom_destroy_r(Context(), prepared);
+  }
+
+  const HostPolyline& ring;
+  // The ring's area as Covers makes it; valid when it is a valid geometry
+  // that is not empty, and then prepared.
+  Geom area;
+  bool valid = false;
+  const GEOSPreparedGeometry* prepared = nullptr;
+};
+
+RingCovers::RingCovers(const HostPolyline& a) : state_(std::make_unique<State>(a)) {
+  // MakeValidIfNeeded, keeping what it learns of the validity.
+  Geom area = MakePolygon(a, {});
+  if (!area) return;
+  if (GEOSisValid_r(Context(), area.get()) == 1) {
+    state_->valid = true;
+  } else if (Geom repaired{GEOSMakeValid_r(Context(), area.get())}) {
+    area = std::move(repaired);
+    state_->valid = GEOSisValid_r(Context(), area.get()) == 1;
+  }
+  state_->area = std::move(area);
+  if (state_->valid && GEOSisEmpty_r(Context(), state_->area.get()) != 0) state_->valid = false;
+  if (state_->valid) state_->prepared = GEOSPrepare_r(Context(), state_->area.get());
+}
+
+RingCovers::~RingCovers() = default;
+
+bool RingCovers::Covers(const HostPolyline& b) const {
+  if (!state_->area) return false;
+  const bool b_is_area = b.IsRing() && DistinctCount(b.Vertices()) >= 3;
+  // The same vertices make the same area, and a valid area covers itself:
+  // no need to relate a ring of a million vertices to itself.
+  if (b_is_area && state_->valid && b.Vertices() == state_->ring.Vertices()) return true;
+  Geom gb = b_is_area ? MakeValidIfNeeded(MakePolygon(b, {})) : MakeLine(b.Vertices());
+  if (!gb) return false;
+  if (state_->prepared) return GEOSPreparedCovers_r(Context(), state_->prepared, gb.get()) == 1;
+  return GEOSCovers_r(Context(), state_->area.get(), gb.get()) == 1;
+}
+
 double AreaOf(const HostComplexPoly& area) {
   Geom g = MakeValidIfNeeded(MakeArea(area));
   double result = 0.0;
@@ -281,12 +326,26 @@ double AreaOf(const HostComplexPoly& area) {
   return result;
 }
 
+struct AreaGeometry::State {
+  Geom geometry;
+};
+
+AreaGeometry::AreaGeometry(const HostComplexPoly& area) : state_(std::make_unique<State>()) {
+  state_->geometry = MakeValidIfNeeded(MakeArea(area));
+}
+
+AreaGeometry::~AreaGeometry() = default;
+
 std::vector<HostComplexPoly> CommonAreas(const HostComplexPoly& a, const HostComplexPoly& b) {
+  return CommonAreas(AreaGeometry(a), AreaGeometry(b));
+}
+
+std::vector<HostComplexPoly> CommonAreas(const AreaGeometry& a, const AreaGeometry& b) {
   std::vector<HostComplexPoly> pieces;
-  Geom ga = MakeValidIfNeeded(MakeArea(a));
-  Geom gb = MakeValidIfNeeded(MakeArea(b));
+  const GEOSGeometry* ga = a.Get().geometry.get();
+  const GEOSGeometry* gb = b.Get().geometry.get();
   if (!ga || !gb) return pieces;  // a degenerate area has no common part
-  Geom common(GEOSIntersection_r(Context(), ga.get(), gb.get()));
+  Geom common(GEOSIntersection_r(Context(), ga, gb));
   if (!common) throw HostError("the common part of two areas could not be computed");
   ForEachPart(common.get(), [&](const GEOSGeometry* part, int type) {
     if (type != GEOS_POLYGON) return;

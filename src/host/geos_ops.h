@@ -2,6 +2,7 @@
 // Private to the host library: callers use HostPolyline and HostApp.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "host/host_app.h"
@@ -18,9 +19,42 @@ double AreaOf(const HostComplexPoly& area);
 // Common part of two complex polygons taken as areas (see HostComplexPoly::
 // Intersect).
 std::vector<HostComplexPoly> CommonAreas(const HostComplexPoly& a, const HostComplexPoly& b);
+// An area made into a GEOS geometry (valid, as CommonAreas makes it) once,
+// for several common parts.
+class AreaGeometry {
+ public:
+  explicit AreaGeometry(const HostComplexPoly& area);
+  ~AreaGeometry();
+  AreaGeometry(const AreaGeometry&) = delete;
+  AreaGeometry& operator=(const AreaGeometry&) = delete;
+
+  struct State;
+  const State& Get() const { return *state_; }
+
+ private:
+  std::unique_ptr<State> state_;
+};
+// CommonAreas of the two areas.
+std::vector<HostComplexPoly> CommonAreas(const AreaGeometry& a, const AreaGeometry& b);
 // True when b (an area when it is a ring, a line otherwise) lies inside a or on
 // its boundary.
 bool Covers(const HostPolyline& a, const HostPolyline& b);
+// Covers of one ring asked about many others, with the same answers: the
+// ring is made into a GEOS area once and prepared (indexed) for the
+// questions, and the ring itself is covered when its area is valid. The
+// ring must outlive the object and stay unchanged.
+class RingCovers {
+ public:
+  explicit RingCovers(const HostPolyline& a);
+  ~RingCovers();
+  RingCovers(const RingCovers&) = delete;
+  RingCovers& operator=(const RingCovers&) = delete;
+  bool Covers(const HostPolyline& b) const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 // Common part of two objects (see HostApp::IntersectObjects).
 Intersection Intersect(const HostObject& a, const HostObject& b);
 

@@ -6,21 +6,11 @@
 
 #include "host/errors.h"
 #include "host/geos_ops.h"
+#include "host/prepared_ring.h"
+#include "host/ring_predicates.h"
 
 namespace kroki::host {
 namespace {
-
-// Squared distance from p to the segment a-b.
-double SegmentDistanceSquared(const HostCoord& p, const HostCoord& a, const HostCoord& b) {
-  const double dx = b.X() - a.X();
-  const double dy = b.Y() - a.Y();
-  const double len2 = dx * dx + dy * dy;
-  double t = 0.0;
-  if (len2 > 0.0) t = std::clamp(((p.X() - a.X()) * dx + (p.Y() - a.Y()) * dy) / len2, 0.0, 1.0);
-  const double ex = a.X() + t * dx - p.X();
-  const double ey = a.Y() + t * dy - p.Y();
-  return ex * ex + ey * ey;
-}
 
 // Crossing-number test of p against the ring; the boundary is not decided
 // here.
@@ -28,12 +18,7 @@ bool InsideByCrossings(const std::vector<HostCoord>& ring, const HostCoord& p) {
   bool inside = false;
   const std::size_t n = ring.size();
   for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-    const HostCoord& a = ring[i];
-    const HostCoord& b = ring[j];
-    if ((a.Y() > p.Y()) != (b.Y() > p.Y())) {
-      const double x = a.X() + (p.Y() - a.Y()) * (b.X() - a.X()) / (b.Y() - a.Y());
-      if (p.X() < x) inside = !inside;
-    }
+    if (ring::CrossesRay(ring[i], ring[j], p)) inside = !inside;
   }
   return inside;
 }
@@ -42,11 +27,10 @@ bool InsideByCrossings(const std::vector<HostCoord>& ring, const HostCoord& p) {
 bool OnBoundary(const std::vector<HostCoord>& chain, bool closed, const HostCoord& p) {
   const std::size_t n = chain.size();
   if (n == 0) return false;
-  const double tol2 = HostCoord::kSameTolerance * HostCoord::kSameTolerance;
-  if (n == 1) return SegmentDistanceSquared(p, chain[0], chain[0]) <= tol2;
+  if (n == 1) return ring::NearSegment(p, chain[0], chain[0]);
   const std::size_t segments = closed ? n : n - 1;
   for (std::size_t i = 0; i < segments; ++i) {
-    if (SegmentDistanceSquared(p, chain[i], chain[(i + 1) % n]) <= tol2) return true;
+    if (ring::NearSegment(p, chain[i], chain[(i + 1) % n])) return true;
   }
   return false;
 }
@@ -162,6 +146,12 @@ bool HostPolyline::ContainsPoint(const HostCoord& p) const {
 }
 
 bool HostPolyline::Contains(const HostPolyline& other) const {
+  // A long ring asked about many vertices indexes its edges first: the
+  // same answers, without asking every edge for every vertex.
+  constexpr int kManyVertices = 32;
+  if (VertexCount() >= PreparedRing::kIndexedFrom && other.VertexCount() >= kManyVertices) {
+    return PreparedRing(*this).Contains(other);
+  }
   if (vertices_.size() < 3 || other.vertices_.empty()) return false;
   // Quick rejection by boxes and vertices before asking GEOS.
   HostWorldType mine = Extent();

@@ -12,6 +12,7 @@
 
 #include "db/names.h"
 #include "host/host_app.h"
+#include "host/prepared_ring.h"
 #include "host/split.h"
 
 namespace kroki::import {
@@ -269,6 +270,9 @@ void Reader::ReadParcel(const HostObject& parcel, int index, const HostPolyline&
     std::string quality;
     std::string old_number;
     {
+      // Every object in the parcel's box is asked about, the parcel itself
+      // among them: a parcel of many vertices answers from an index.
+      const host::PreparedRing inside(ring);
       host::HostScan inner =
           host_.BeginScan(parcel.Extent(), interior_layers_,
                           HostEnumSet{host::kTypePolyline, host::kTypeLine, host::kTypePoint, host::kTypeText});
@@ -276,14 +280,14 @@ void Reader::ReadParcel(const HostObject& parcel, int index, const HostPolyline&
       while (inner.NextObject(q)) {
         switch (q.TypeCode()) {
           case host::kTypePoint:
-            if (!ring.ContainsPoint(q.Point1())) break;
+            if (!inside.ContainsPoint(q.Point1())) break;
             ++points;
             if (old_number_from_points_ && q.LayerIndex() == old_number_layer_ && old_number.empty()) {
               old_number = q.Name();
             }
             break;
           case host::kTypeLine:
-            if (!ring.ContainsPoint(q.Point1()) || !ring.ContainsPoint(q.Point2())) break;
+            if (!inside.ContainsPoint(q.Point1()) || !inside.ContainsPoint(q.Point2())) break;
             ++lines;
             if (!q.Tag().empty() || !q.GisKey().empty()) {
               q.SetTag("");
@@ -293,7 +297,7 @@ void Reader::ReadParcel(const HostObject& parcel, int index, const HostPolyline&
             }
             break;
           case host::kTypeText: {
-            if (!ring.ContainsPoint(host_.TextAnchor(q))) break;
+            if (!inside.ContainsPoint(host_.TextAnchor(q))) break;
             const int layer = q.LayerIndex();
             if (layer == owner_layer_ && owner.empty()) owner = q.TextValue();
             if (layer == quality_layer_ && quality.empty()) quality = q.TextValue();
@@ -304,7 +308,7 @@ void Reader::ReadParcel(const HostObject& parcel, int index, const HostPolyline&
             break;
           }
           case host::kTypePolyline:
-            if (ring.Contains(q.Polyline())) ++outlines;
+            if (inside.Contains(q.Polyline())) ++outlines;
             break;
           default:
             break;

@@ -68,6 +68,33 @@ TEST_F(CadHostTest, ScanFiltersByWindowLayersAndTypes) {
   EXPECT_EQ(Scan(edge, {parcels_}, {}), (std::vector<int>{parcel_index_[1], parcel_index_[2]}));
 }
 
+TEST_F(CadHostTest, WindowedScansSeeWhatWasAddedMovedAndDeletedSinceTheLastOne) {
+  // The window over the first two parcels builds the spatial index; what
+  // changes after is taken into it at the next windowed scan, a few
+  // objects one by one, as many as it holds by building it anew.
+  const HostWorldType window(HostCoord(kX + 1, kY + 1), HostCoord(kX + 2, kY + 12));
+  EXPECT_EQ(Scan(window, {}, {}), (std::vector<int>{parcel_index_[0], parcel_index_[1]}));
+  for (const int added : {1, 40}) {
+    SCOPED_TRACE(added);
+    std::vector<int> circles;
+    for (int i = 0; i < added; ++i) {
+      circles.push_back(host_.AddObject(host_.MakeCircleObject(HostCoord(kX + 1.5, kY + 5), 0.5, points_, 0, 0.0)));
+    }
+    // The first circle moved before it was ever found, the last deleted.
+    HostObject moved = host_.ReadObject(circles.front());
+    moved.SetPoint1(HostCoord(kX + 100, kY + 100));
+    host_.ReplaceObject(circles.front(), moved);
+    if (added > 1) host_.DeleteObject(circles.back());
+    std::vector<int> expected{parcel_index_[0], parcel_index_[1]};
+    for (int i = 1; i + 1 < added; ++i) expected.push_back(circles[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(Scan(window, {}, {}), expected);
+    EXPECT_EQ(Scan(HostWorldType(HostCoord(kX + 99, kY + 99), HostCoord(kX + 101, kY + 101)), {}, {}),
+              std::vector<int>{circles.front()});
+    host_.DeleteObject(circles.front());
+    for (int i = 1; i + 1 < added; ++i) host_.DeleteObject(circles[static_cast<std::size_t>(i)]);
+  }
+}
+
 TEST_F(CadHostTest, NestedScansSeeDeletionsAndReplacementsButNotAdditions) {
   std::vector<std::string> outer_names;
   std::vector<int> inner_counts;

@@ -20,9 +20,15 @@ Run with Debian's python3 (GDAL's bindings, ezdxf):
   gis_oracle.py gpkg SOURCE         "name area key" per parcel of a
       GeoPackage written by kroki export
   gis_oracle.py points SOURCE       "name easting northing" per point of it
+  gis_oracle.py viewgpkg OUT.gpkg QUERY  the WGS84 parcels as the layer
+      "parsel" of a GeoPackage, with a view "parsel_gorunum" made of QUERY
+      and listed as a second feature layer
 """
 import json
+import os
+import sqlite3
 import sys
+import tempfile
 
 from osgeo import ogr, osr
 
@@ -161,6 +167,24 @@ def points(source):
         print("%s %.3f %.3f" % (feature.GetField("ad"), g.GetX(), g.GetY()))
 
 
+def viewgpkg(out, query):
+    with tempfile.TemporaryDirectory() as work:
+        source = os.path.join(work, "parsel.geojson")
+        parcels(source, 32.85, 39.92, [])
+        gdal_source = ogr.Open(source)
+        target = ogr.GetDriverByName("GPKG").CreateDataSource(out)
+        target.CopyLayer(gdal_source.GetLayer(0), "parsel")
+        target = None
+    db = sqlite3.connect(out)
+    db.execute("CREATE VIEW parsel_gorunum AS " + query)
+    db.execute("INSERT INTO gpkg_contents (table_name, data_type, identifier, srs_id) "
+               "VALUES ('parsel_gorunum', 'features', 'parsel_gorunum', 4326)")
+    db.execute("INSERT INTO gpkg_geometry_columns (table_name, column_name, geometry_type_name, srs_id, z, m) "
+               "VALUES ('parsel_gorunum', 'geom', 'POLYGON', 4326, 0, 0)")
+    db.commit()
+    db.close()
+
+
 if __name__ == "__main__":
     command = sys.argv[1]
     if command == "parcels":
@@ -175,5 +199,7 @@ if __name__ == "__main__":
         gpkg(sys.argv[2])
     elif command == "points":
         points(sys.argv[2])
+    elif command == "viewgpkg":
+        viewgpkg(sys.argv[2], sys.argv[3])
     else:
         sys.exit("unknown command " + command)

@@ -346,5 +346,71 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"coordinates_outside_the_zone", "parcels:", 5253, "", "coordinates outside the zone EPSG:5253"}),
     [](const ::testing::TestParamInfo<BadInputCase>& info) { return std::string(info.param.name); });
 
+// A GeoPackage whose view recurses is refused before anything is read: a
+// recursion without a limit grows until the memory runs out. The views
+// here stop after three rounds, so that a reader that takes them ends.
+// Views that do not recurse are read as layers.
+TEST(ImportSources, RefusesAGeoPackageWithARecursiveViewBeforeReadingIt) {
+  const struct {
+    const char* name;
+    const char* query;  // of the view parsel_gorunum, over the layer parsel
+    bool refused;
+  } cases[] = {
+      {"with_recursive",
+       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3) "
+       "SELECT p.fid AS fid, p.geom AS geom, p.ada AS ada FROM parsel p JOIN n ON n.i = 1",
+       true},
+      {"recursive_without_the_word",
+       "with n(i) as (select 1 union all select i + 1 from N where i < 3) "
+       "SELECT p.fid AS fid, p.geom AS geom, p.ada AS ada FROM parsel p JOIN n ON n.i = 1",
+       true},
+      {"recursion_in_a_subquery_with_a_quoted_name",
+       "SELECT p.fid AS fid, p.geom AS geom, p.ada AS ada FROM parsel p WHERE p.fid IN "
+       "(WITH \"sıra\"(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM [sıra] WHERE i < 3) SELECT i FROM \"sıra\")",
+       true},
+      {"second_expression_recursive",
+       "WITH bir AS (SELECT 1 AS i), n(i) AS MATERIALIZED (SELECT i FROM bir UNION ALL "
+       "SELECT i + 1 FROM n WHERE i < 3) "
+       "SELECT p.fid AS fid, p.geom AS geom, p.ada AS ada FROM parsel p JOIN n ON n.i = 1",
+       true},
+      {"plain_view", "SELECT p.fid AS fid, p.geom AS geom, p.ada AS ada FROM parsel p", false},
+      {"the_word_recursive_without_recursion",
+       "WITH RECURSIVE t AS (SELECT * FROM parsel) SELECT p.fid AS fid, p.geom AS geom, p.ada AS ada FROM t p", false},
+      {"recursion_only_in_a_text_and_a_comment",
+       "SELECT p.fid AS fid, p.geom AS geom, p.ada AS ada, "
+       "'WITH n AS (SELECT 1 FROM n)' AS note FROM parsel p -- WITH n AS (SELECT 1 FROM n)\n",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string source = dir.File("parsel.gpkg");
+    Oracle("viewgpkg " + testing::ShellQuote(source) + " " + testing::ShellQuote(c.query));
+    cadhost::CadHost host;
+    host.NewDocument();
+    ImportOptions options;
+    options.sources = {source};
+    if (c.refused) {
+      try {
+        ImportSources(host, options);
+        ADD_FAILURE() << "no error";
+      } catch (const GisError& e) {
+        EXPECT_NE(std::string(e.what()).find(source + ": the view \"parsel_gorunum\" is recursive"), std::string::npos)
+            << e.what();
+      }
+      EXPECT_EQ(host.Active().ObjectCount(), 0);
+      continue;
+    }
+    ImportSources(host, options);
+    // The six parcels of the view, on a layer of its name.
+    const int view_layer = host.Layers().IndexOf("parsel_gorunum");
+    int areas = 0;
+    host.Active().ForEach([&](int, const host::HostObject& o) {
+      if (o.LayerIndex() == view_layer && o.TypeCode() == host::kTypePolyline) ++areas;
+    });
+    EXPECT_EQ(areas, 6);
+  }
+}
+
 }  // namespace
 }  // namespace kroki::gis

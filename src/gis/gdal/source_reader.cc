@@ -13,6 +13,7 @@
 
 #include "gis/gdal/dxf_encoding.h"
 #include "gis/gdal/ogr_support.h"
+#include "gis/gdal/sqlite_views.h"
 #include "gis/gis_error.h"
 #include "host/numbers.h"
 #include "gis/national_grid.h"
@@ -443,6 +444,7 @@ SourceData ReadSources(const ReadOptions& options, const FeatureSink& sink) {
       const std::string why = ogr::LastError();
       throw GisError(path + ": not a vector format GDAL reads" + (why.empty() ? "" : " (" + why + ")"));
     }
+    RefuseRecursiveViews(path, *dataset);
     if (dataset->GetLayerCount() == 0) throw GisError(path + ": holds no vector layers");
     const std::string name = std::filesystem::path(path).filename().string();
     if (encoding && std::string(dataset->GetDriverName()) == "DXF") {

@@ -64,8 +64,9 @@ struct ReadOptions {
 // Receives each feature as it is read.
 using FeatureSink = std::function<void(SourceFeature&& feature)>;
 
-// Opens every source first (GisError naming the file when one is missing
-// or not a vector format GDAL reads), then reads their features,
+// Opens every source first (GisError naming the file when one is missing,
+// is not a vector format GDAL reads, or is a GeoPackage or SQLite file
+// with a recursive view, see RefuseRecursiveViews), then reads their features,
 // transformed to the zone, into sink, one at a time. Features that cannot be taken (no geometry, a
 // type without meaning here, invalid polygons that make-valid does not turn
 // into one area, coordinates outside the zone) are listed in skipped.
