@@ -4,11 +4,14 @@
 #include <cctype>
 #include <filesystem>
 #include <sstream>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <unordered_map>
 
 #include <pugixml.hpp>
 
+#include "cadhost/file_fingerprint.h"
 #include "cadhost/files.h"
 #include "host/errors.h"
 #include "host/numbers.h"
@@ -240,8 +243,12 @@ void CadHost::Unsubscribe(host::ViewListener* listener) {
 }
 
 void CadHost::OpenDrawing(const std::string& path, int, int) {
+  // Taken before the read: a save that finds other bytes in the file than
+  // these would overwrite someone else's work.
+  const std::optional<FileFingerprint> before = FingerprintOf(path);
   std::unique_ptr<Document> document = ReadDrawing(path);
   document->SetPath(std::filesystem::absolute(path).string());
+  document->SetOnDisk(before);
   AdoptDocument(std::move(document));
 }
 
@@ -251,10 +258,33 @@ void CadHost::OpenTemplate(const std::string& path, int) {
   AdoptDocument(std::move(document));
 }
 
+namespace {
+
+// True when a and b name the same file (links followed); false when
+// either does not exist.
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, error) && !error;
+}
+
+}  // namespace
+
 void CadHost::SaveDrawingAs(const std::string& path) {
   Document& document = Active();
+  const bool over_own_file = document.OnDisk() && SameFile(path, document.Path());
+  if (over_own_file) {
+    const std::optional<FileFingerprint> now = FingerprintOf(path);
+    if (now && !now->SameContent(*document.OnDisk())) {
+      throw host::FileError(path +
+                      ": the drawing was changed on disk by another program or process since it was read; it is "
+                      "not overwritten and nothing was saved (open it again to work on what it holds now)");
+    }
+  }
   WriteDrawing(document, path);
-  if (FileExtension(path) == ".ncz") document.SetPath(std::filesystem::absolute(path).string());
+  const bool becomes_its_file = FileExtension(path) == ".ncz";
+  // What the file holds now is the document's own work.
+  if (document.OnDisk() && (over_own_file || becomes_its_file)) document.SetOnDisk(FingerprintOf(path));
+  if (becomes_its_file) document.SetPath(std::filesystem::absolute(path).string());
 }
 
 host::HostWorldType CadHost::DrawingExtent() const { return Active().Extent(); }

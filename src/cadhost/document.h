@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cadhost/file_fingerprint.h"
 #include "host/drawing_units.h"
 #include "host/object.h"
 #include "host/world_type.h"
@@ -105,6 +106,11 @@ class Document {
   // The file the document was read from or last saved to ("" when untitled).
   const std::string& Path() const { return path_; }
   void SetPath(std::string path) { path_ = std::move(path); }
+  // What the file at Path() held when the document was read from it or
+  // saved to it (nothing for a document never read from its file): a save
+  // over the file refuses when the file no longer holds it.
+  const std::optional<FileFingerprint>& OnDisk() const { return on_disk_; }
+  void SetOnDisk(std::optional<FileFingerprint> state) { on_disk_ = state; }
   int CurrentLayer() const { return current_layer_; }
   void SetCurrentLayer(int layer);
   // What a unit of the coordinates stands for: metres unless set (the
@@ -142,6 +148,7 @@ class Document {
   mutable std::vector<bool> layer_dirty_;
   std::size_t count_ = 0;
   std::string path_;
+  std::optional<FileFingerprint> on_disk_;
   int current_layer_ = 0;
   host::DrawingUnits units_ = host::DrawingUnits::kMetres;
   std::uint64_t revision_ = 0;

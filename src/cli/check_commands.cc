@@ -38,7 +38,8 @@ void RunCheck(const CheckOptions& options) {
   RequireFile(options.drawing, "drawing");
   RequireFile(options.db.database, "project database");
   const bool saves = !options.no_points && !options.no_save;
-  Session session(options.db, options.drawing, app::DatabaseAccess::kReadWrite, saves && !options.drop_unreadable);
+  Session session(options.db, options.drawing, app::DatabaseAccess::kReadWrite, saves && !options.drop_unreadable,
+                  "checked");
   db::Transaction until_saved(session.workspace->Database());
   checks::ChecksOptions run;
   run.points = !options.no_points;

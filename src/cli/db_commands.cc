@@ -162,7 +162,7 @@ void RunRolesClear(const DbOptions& options) {
 // --- commands on a drawing -----------------------------------------------------
 
 void RunLayersUpdate(const DbOptions& options, const std::string& drawing) {
-  Session session(options, drawing);
+  Session session(options, drawing, app::DatabaseAccess::kReadWrite, false, "given its layer roles");
   const db::LayerUpdateResult result = session.workspace->UpdateLayers();
   for (const std::string& name : result.added) std::cout << "Added " << name << "\n";
   for (const std::string& name : result.removed) std::cout << "Removed " << name << "\n";

@@ -50,28 +50,39 @@ std::map<std::string, gis::RoleSettings> KnownRoles(db::Database& database, std:
   return known;
 }
 
-void WriteRoles(const ImportArgs& args, const gis::ImportReport& report) {
-  std::error_code error;
-  const bool exists = std::filesystem::exists(args.db.database, error);
-  if (!exists) db::CreateProjectDatabase(args.db.database, args.db.Password().Reveal());
-  std::unique_ptr<db::Database> database = OpenProjectForWriting(args.db);
-  const std::int64_t profile = db::ChooseProfile(*database, args.db.Profile());
-  db::Transaction transaction(*database);
+// Puts the layer roles of the import into the project's profile; the
+// caller commits.
+void WriteRoles(db::Database& database, const ImportArgs& args, const gis::ImportReport& report) {
+  const std::int64_t profile = db::ChooseProfile(database, args.db.Profile());
   for (const auto& [layer, settings] : report.layer_roles) {
     std::vector<std::pair<std::string, bool>> flags;
     for (const std::string& flag : settings.flags) flags.emplace_back(flag, true);
-    db::EditRoleRow(*database, profile, layer, flags, settings.height);
+    db::EditRoleRow(database, profile, layer, flags, settings.height);
   }
-  db::SetCurrentProfile(*database, profile);
-  if (report.epsg != 0) db::SetProjectCrs(*database, report.epsg);
-  transaction.Commit();
-  std::cout << (exists ? "Saved " : "Created " + args.db.database + " with ") << report.layer_roles.size()
-            << " layer roles in profile " << profile << "\n";
+  db::SetCurrentProfile(database, profile);
+  if (report.epsg != 0) db::SetProjectCrs(database, report.epsg);
 }
 
+// True when a and b name one file, whether or not it exists yet.
+bool SamePath(const std::string& a, const std::string& b) {
+  std::error_code error;
+  if (std::filesystem::equivalent(a, b, error) && !error) return true;
+  return std::filesystem::weakly_canonical(a, error) == std::filesystem::weakly_canonical(b, error);
+}
+
+// The import writes the drawing and, with --db, the layer roles into the
+// project database as one unit: the project is held for the whole run,
+// the database is opened (made when missing) before anything is written,
+// the drawing is saved last and the roles are committed after it. Any
+// failure before the save leaves the old drawing and the database as they
+// were, and takes away a database the command made.
 void RunImport(const ImportArgs& args) {
   const std::string ext = cadhost::FileExtension(args.output);
   if (ext != ".ncz" && ext != ".dxf") throw CLI::ValidationError("--out", "expected a .ncz or .dxf drawing");
+  const bool with_database = !args.db.database.empty();
+  if (with_database && SamePath(args.db.database, args.output)) {
+    throw CLI::ValidationError("--db", "the project database cannot be the drawing itself (" + args.output + ")");
+  }
   gis::ImportOptions options;
   options.sources = args.sources;
   try {
@@ -80,21 +91,54 @@ void RunImport(const ImportArgs& args) {
     throw CLI::ValidationError("--crs", e.what());
   }
   if (!args.mapping.empty()) options.mapping = gis::LoadMapping(args.mapping);
-  std::error_code error;
-  if (!args.db.database.empty() && std::filesystem::exists(args.db.database, error)) {
-    std::unique_ptr<db::Database> database = OpenProjectForReading(args.db);
-    options.known_roles = KnownRoles(*database, db::ChooseProfile(*database, args.db.Profile()));
+
+  db::ProjectLock lock;
+  std::unique_ptr<db::Database> database;
+  bool created = false;
+  try {
+    if (with_database) {
+      lock = LockProject(args.db.database, "imported");
+      std::error_code error;
+      created = !std::filesystem::exists(args.db.database, error);
+      if (created) db::CreateProjectDatabase(args.db.database, args.db.Password().Reveal());
+      database = OpenProjectForWriting(args.db);
+      if (!created) options.known_roles = KnownRoles(*database, db::ChooseProfile(*database, args.db.Profile()));
+    }
+    cadhost::CadHost host;
+    host.NewDocument();
+    const gis::ImportReport report = gis::ImportSources(host, options);
+    std::cout << report.Describe();
+    if (report.objects == 0) {
+      throw std::runtime_error("nothing could be imported from the sources; " + args.output + " is not written");
+    }
+    std::optional<db::Transaction> roles;
+    if (database) {
+      roles.emplace(*database);
+      WriteRoles(*database, args, report);
+    }
+    host.SaveDrawingAs(args.output);
+    std::cout << "Wrote " << args.output << "\n";
+    if (roles) {
+      try {
+        roles->Commit();
+      } catch (const std::exception& e) {
+        throw std::runtime_error(args.output + " was written, but the project database " + args.db.database +
+                                 " could not keep its layer roles; run the import again (" + e.what() + ")");
+      }
+      std::cout << (created ? "Created " + args.db.database + " with " : std::string("Saved "))
+                << report.layer_roles.size() << " layer roles in profile "
+                << db::ChooseProfile(*database, args.db.Profile()) << "\n";
+    }
+  } catch (...) {
+    database.reset();
+    if (created) {
+      std::error_code ignored;
+      for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        std::filesystem::remove(args.db.database + suffix, ignored);
+      }
+    }
+    throw;
   }
-  cadhost::CadHost host;
-  host.NewDocument();
-  const gis::ImportReport report = gis::ImportSources(host, options);
-  std::cout << report.Describe();
-  if (report.objects == 0) {
-    throw std::runtime_error("nothing could be imported from the sources; " + args.output + " is not written");
-  }
-  host.SaveDrawingAs(args.output);
-  std::cout << "Wrote " << args.output << "\n";
-  if (!args.db.database.empty()) WriteRoles(args, report);
 }
 
 void RunExport(const ExportArgs& args) {

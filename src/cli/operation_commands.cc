@@ -67,7 +67,7 @@ void SaveDrawingThenCommit(cadhost::CadHost& host, const std::string& drawing, d
 
 void RunRead(const DrawingOptions& options) {
   Session session(options.db, options.drawing, app::DatabaseAccess::kReadWrite,
-                  !options.no_save && !options.drop_unreadable);
+                  !options.no_save && !options.drop_unreadable, "read into its database");
   // The read clears the class of lines in the drawing and fills the
   // database from it; both are kept together or not at all.
   db::Transaction until_saved(session.workspace->Database());
@@ -151,6 +151,8 @@ void PrintSheets(db::Database& database) {
 // transactions nest in it, and nothing of its database work is kept until
 // SaveAndReport has saved the drawing.
 struct CountedSession {
+  // Held from before the drawing is read until after the commit.
+  db::ProjectLock lock;
   cadhost::CadHost host;
   CliUiPort cli_ui{std::cout, std::cerr};
   CountingUi ui{cli_ui};
@@ -160,8 +162,9 @@ struct CountedSession {
 
   // The drawing is always saved: what its reader left out is refused
   // unless drop_unreadable. Its lines are not the operation's errors.
-  CountedSession(const DbOptions& options, const std::string& drawing, bool drop_unreadable)
-      : database(options.database) {
+  CountedSession(const DbOptions& options, const std::string& drawing, bool drop_unreadable,
+                 const std::string& activity)
+      : lock(LockProject(options.database, activity)), database(options.database) {
     host.OpenDrawing(drawing);
     ReportReadProblems(host, cli_ui);
     RefuseToDropUnreadable(host, drawing, drop_unreadable);
@@ -184,7 +187,7 @@ struct CountedSession {
 
 void RunDivide(const DivideOptions& options) {
   if (!options.all && options.blocks.empty()) throw CLI::ValidationError("divide", "give --blocks or --all");
-  CountedSession session(options.drawing.db, options.drawing.drawing, options.drawing.drop_unreadable);
+  CountedSession session(options.drawing.db, options.drawing.drawing, options.drawing.drop_unreadable, "divided");
   app::BlockChecklist& list = session.workspace->adalistbox();
   if (options.all) {
     list.CheckAll(true);
@@ -197,7 +200,7 @@ void RunDivide(const DivideOptions& options) {
 }
 
 void RunRenumber(const DrawingOptions& options, const std::string& block) {
-  CountedSession session(options.db, options.drawing, options.drop_unreadable);
+  CountedSession session(options.db, options.drawing, options.drop_unreadable, "renumbered");
   RequireBlocks(session.workspace->adalistbox(), {block});
   sheets::RenumberSheets(*session.workspace, block);
   session.SaveAndReport(options.drawing, "the renumbering");
@@ -268,7 +271,8 @@ std::string ProgressLine(const sketch::BlockProgress& progress) {
 void RunSketch(const SketchOptions& options) {
   if (!options.all && options.blocks.empty()) throw CLI::ValidationError("sketch", "give --blocks or --all");
   if (!options.book.empty()) CheckBookFile(options.book);
-  CountedSession session(options.drawing.db, options.drawing.drawing, options.drawing.drop_unreadable);
+  CountedSession session(options.drawing.db, options.drawing.drawing, options.drawing.drop_unreadable,
+                         "drawn into sketches");
   app::Workspace& workspace = *session.workspace;
   app::BlockChecklist& list = workspace.adalistbox();
   if (options.all) {

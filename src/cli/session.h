@@ -22,6 +22,7 @@
 #include "cadhost/cad_host.h"
 #include "cli/cli_ui_port.h"
 #include "db/project.h"
+#include "db/project_lock.h"
 
 namespace kroki::cli {
 
@@ -140,8 +141,21 @@ inline std::unique_ptr<db::Database> OpenProjectForReading(const DbOptions& opti
                           [&] { return db::OpenProjectReadOnly(options.database, password.Reveal()); });
 }
 
+// Holds the project of database for a command: exclusively for one that
+// writes (activity says what it does, for others that wait), shared for
+// one that only reads (activity empty). The line saying what it waits for
+// goes to standard error.
+inline db::ProjectLock LockProject(const std::string& database, const std::string& activity) {
+  const auto notice = [](const std::string& line) { std::cerr << line << std::endl; };
+  return activity.empty() ? db::ProjectLock::Shared(database, notice)
+                          : db::ProjectLock::Exclusive(database, activity, notice);
+}
+
 // Opens the drawing and the session as the tool window does.
 struct Session {
+  // Taken before the drawing is read and released after the commit and
+  // the save: declared first, so it is destroyed last.
+  db::ProjectLock lock;
   cadhost::CadHost host;
   CliUiPort ui{std::cout, std::cerr};
   std::unique_ptr<app::Workspace> workspace;
@@ -149,8 +163,12 @@ struct Session {
 
   // refuse_unreadable: the command will save the drawing over its file
   // and must not drop what the reader left out (RefuseToDropUnreadable).
+  // activity: what a command that writes does to the project ("checked");
+  // one that opens the database read-only holds the project shared.
   Session(const DbOptions& options, const std::string& drawing,
-          app::DatabaseAccess access = app::DatabaseAccess::kReadWrite, bool refuse_unreadable = false) {
+          app::DatabaseAccess access = app::DatabaseAccess::kReadWrite, bool refuse_unreadable = false,
+          const std::string& activity = "changed")
+      : lock(LockProject(options.database, access == app::DatabaseAccess::kReadOnly ? "" : activity)) {
     host.OpenDrawing(drawing);
     read_problems = ReportReadProblems(host, ui);
     if (refuse_unreadable) RefuseToDropUnreadable(host, drawing, false);

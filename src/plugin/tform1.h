@@ -98,8 +98,12 @@ class TForm1 final : public QWidget, private host::ViewListener {
   void OnZoom(QTableView* grid, const char* field);
 
   // Commands (tform1_commands.cc).
-  void RunCommand(const QString& caption, const std::function<void()>& body);
-  void RunHook(const QString& caption, const CommandHooks::Command& hook);
+  // activity: what the command does to the project ("divided"); such a
+  // command holds the project exclusively while it runs, and does not run
+  // when another process has it. Null for commands that write neither the
+  // drawing file nor the database.
+  void RunCommand(const QString& caption, const std::function<void()>& body, const char* activity = nullptr);
+  void RunHook(const QString& caption, const CommandHooks::Command& hook, const char* activity = nullptr);
   void SetCommandsEnabled(bool enabled);
   void OnGrafikOku();
   void OnAdaBol();

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include <QProgressBar>
 
 #include "db/names.h"
+#include "db/project_lock.h"
 #include "db/queries.h"
 #include "import/read_drawing.h"
 #include "host/host_app.h"
@@ -48,10 +50,21 @@ void TForm1::SetCommandsEnabled(bool enabled) {
   for (QAction* action : list_menu_->actions()) action->setEnabled(enabled);
 }
 
-void TForm1::RunCommand(const QString& caption, const std::function<void()>& body) {
+void TForm1::RunCommand(const QString& caption, const std::function<void()>& body, const char* activity) {
   // Commands are not reentrant: a click that arrives while one runs (the
   // window keeps handling events) is dropped.
   if (running_ || !workspace_->IsOpen()) return;
+  // A command line run on the same project holds it: this command waits
+  // for nothing (the window must stay usable) and does not run.
+  std::optional<db::ProjectLock> lock;
+  if (activity) {
+    std::string why;
+    lock = db::ProjectLock::TryExclusive(workspace_->Database().Path(), activity, &why);
+    if (!lock) {
+      ui_->Log("\"" + caption.toStdString() + "\" çalıştırılmadı: proje başka bir işlemde kullanılıyor (" + why + ")");
+      return;
+    }
+  }
   running_ = true;
   SetCommandsEnabled(false);
   progress_label_->setText(caption);
@@ -72,14 +85,17 @@ void TForm1::RunCommand(const QString& caption, const std::function<void()>& bod
   RefreshLists();
 }
 
-void TForm1::RunHook(const QString& caption, const CommandHooks::Command& hook) {
-  RunCommand(caption, [&] {
-    if (!hook) {
-      ui_->Log("\"" + caption.toStdString() + "\" bu sürümde yok.");
-      return;
-    }
-    hook(*workspace_);
-  });
+void TForm1::RunHook(const QString& caption, const CommandHooks::Command& hook, const char* activity) {
+  RunCommand(
+      caption,
+      [&] {
+        if (!hook) {
+          ui_->Log("\"" + caption.toStdString() + "\" bu sürümde yok.");
+          return;
+        }
+        hook(*workspace_);
+      },
+      hook ? activity : nullptr);
 }
 
 // --- Kroki İşlemleri ------------------------------------------------------------------
@@ -88,7 +104,7 @@ void TForm1::OnGrafikOku() {
   RunCommand(U("Grafik oku"), [&] {
     StartProgress(U("Grafik oku"), 0);
     import::ReadDrawing(*workspace_);
-  });
+  }, "read into its database");
 }
 
 void TForm1::OnAdaBol() {
@@ -102,7 +118,7 @@ void TForm1::OnAdaBol() {
       }
     });
     sheets::btnAdabolClick(*workspace_);
-  });
+  }, "divided");
 }
 
 void TForm1::OnKrokiOlustur() {
@@ -132,15 +148,15 @@ void TForm1::OnKrokiOlustur() {
       ui_->ProcessEvents();
     };
     sketch::btnKrokiClick(*workspace_, run);
-  });
+  }, "drawn into sketches");
 }
 
-void TForm1::OnAdalariAl() { RunHook(U("Adaları Al"), hooks_.blocks_as_sheets); }
-void TForm1::OnBolmeBirlestir() { RunHook(U("Bölme Birleştır"), hooks_.merge_sheets); }
-void TForm1::OnManuelBol() { RunHook(U("Manuel Böl"), hooks_.manual_division); }
-void TForm1::OnParsellerdenBolme() { RunHook(U("Parsellerden Bölme Oluştur"), hooks_.sheet_from_parcels); }
-void TForm1::OnParselBolmeDegistir() { RunHook(U("Parsel Bölme Değiştir"), hooks_.move_parcels); }
-void TForm1::OnFolyoAc() { RunHook(U("Folyo Aç"), hooks_.folio); }
+void TForm1::OnAdalariAl() { RunHook(U("Adaları Al"), hooks_.blocks_as_sheets, "changed"); }
+void TForm1::OnBolmeBirlestir() { RunHook(U("Bölme Birleştır"), hooks_.merge_sheets, "changed"); }
+void TForm1::OnManuelBol() { RunHook(U("Manuel Böl"), hooks_.manual_division, "changed"); }
+void TForm1::OnParsellerdenBolme() { RunHook(U("Parsellerden Bölme Oluştur"), hooks_.sheet_from_parcels, "changed"); }
+void TForm1::OnParselBolmeDegistir() { RunHook(U("Parsel Bölme Değiştir"), hooks_.move_parcels, "changed"); }
+void TForm1::OnFolyoAc() { RunHook(U("Folyo Aç"), hooks_.folio, "changed"); }
 void TForm1::OnTekDosya() { RunHook(U("Tek Dosya Oluştur"), hooks_.merge_sketches); }
 
 // --- Ada Listesi ------------------------------------------------------------------------
@@ -225,7 +241,7 @@ void TForm1::OnKaydet() {
 
 // --- Kontroller/Raporlar ------------------------------------------------------------------
 
-void TForm1::OnKontrol() { RunHook(U("Kontrol"), hooks_.kontrol); }
+void TForm1::OnKontrol() { RunHook(U("Kontrol"), hooks_.kontrol, "checked"); }
 
 void TForm1::OnKoordineOzet() {
   RunHook(U("Koordine Özet"), hooks_.report ? CommandHooks::Command([this](app::Workspace& w) {
@@ -256,7 +272,7 @@ void TForm1::OnExcelGonder() {
                                                  : CommandHooks::Command());
 }
 
-void TForm1::OnKomsuAdiExcel() { RunHook(U("Komşu Adı Excelden Al"), hooks_.import_neighbour_names); }
-void TForm1::OnKomsuAdiTemizle() { RunHook(U("Komşu Adlarını Temizle"), hooks_.clear_neighbour_names); }
+void TForm1::OnKomsuAdiExcel() { RunHook(U("Komşu Adı Excelden Al"), hooks_.import_neighbour_names, "changed"); }
+void TForm1::OnKomsuAdiTemizle() { RunHook(U("Komşu Adlarını Temizle"), hooks_.clear_neighbour_names, "changed"); }
 
 }  // namespace kroki::plugin

@@ -193,6 +193,63 @@ TEST_F(CadHostTest, IndicesSurviveSaveAndOpen) {
   EXPECT_EQ(host_.GetSystemValue(34), std::filesystem::path(path).parent_path().string() + "/");
 }
 
+// A save over the file a drawing was read from refuses when someone else
+// has written that file since: their work would be lost. A file with the
+// same bytes (copied or touched) is no change, and a drawing saved by this
+// host may be saved again.
+struct ChangedOnDiskCase {
+  const char* name;
+  bool other_bytes;  // another writer saved other content
+  bool refused;
+};
+
+void PrintTo(const ChangedOnDiskCase& c, std::ostream* out) { *out << c.name; }
+
+class CadHostChangedOnDisk : public CadHostTest, public ::testing::WithParamInterface<ChangedOnDiskCase> {};
+
+TEST_P(CadHostChangedOnDisk, SaveOverTheDrawingFile) {
+  const ChangedOnDiskCase& c = GetParam();
+  testing::TempDir dir;
+  const std::string path = dir.File("proje.ncz");
+  host_.SaveDrawingAs(path);
+  host_.RunCommand("CLOSE ACTIVEPROJECT");
+  host_.OpenDrawing(path);
+  {
+    // Another process works on the same file meanwhile.
+    CadHost other;
+    other.OpenDrawing(path);
+    if (c.other_bytes) other.AddObject(other.MakePointObject(HostCoord(kX, kY), "theirs", "", points_));
+    other.SaveDrawingAs(path);
+  }
+  const int mine = host_.AddObject(host_.MakePointObject(HostCoord(kX, kY), "mine", "", points_));
+  if (c.refused) {
+    EXPECT_THROW(host_.SaveDrawingAs(path), host::FileError);
+  } else {
+    host_.SaveDrawingAs(path);
+    host_.SaveDrawingAs(path);  // its own save is no change by another
+  }
+  CadHost reader;
+  reader.OpenDrawing(path);
+  bool has_theirs = false;
+  bool has_mine = false;
+  for (int index = 1; index <= mine; ++index) {
+    try {
+      const std::string name = reader.ReadObject(index).Name();
+      has_theirs = has_theirs || name == "theirs";
+      has_mine = has_mine || name == "mine";
+    } catch (const HostError&) {
+      // a deleted index
+    }
+  }
+  EXPECT_EQ(has_mine, !c.refused);
+  EXPECT_EQ(has_theirs, c.other_bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, CadHostChangedOnDisk,
+                         ::testing::Values(ChangedOnDiskCase{"AnotherWriterSavedOtherContent", true, true},
+                                           ChangedOnDiskCase{"SavedWithTheSameContent", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CadHostTest, LayersKeepTheirIndicesAfterDeletion) {
   const int extra = host_.Layers().AddLayer("PARSELYDK", 3);
   EXPECT_EQ(host_.Layers().AddLayer("PARSELYDK", 5), extra);  // exists: same index
