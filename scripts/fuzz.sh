@@ -6,6 +6,10 @@
 # input as crash-* in the build folder: add it to the corpus as a
 # reproducer once it is fixed.
 #
+# The seed is fixed (FUZZ_SEED, default 1) so that a run is repeatable: CI
+# goes through the same inputs that a longer run here went through first.
+# For a wider search, run longer or with other seeds.
+#
 # Usage: scripts/fuzz.sh [seconds per target (default 60)] [build folder (default build-fuzz)]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,7 +30,7 @@ pids=()
 for target in dxf ncz; do
   scratch="$root/$build/corpus-$target"
   mkdir -p "$scratch"
-  "$build/${target}_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=5 -print_final_stats=1 \
+  "$build/${target}_fuzz" -seed="${FUZZ_SEED:-1}" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=5 -print_final_stats=1 \
     -artifact_prefix="$root/$build/$target-" "$scratch" "$root/tests/fuzz/corpus/$target" \
     >"$root/$build/$target.log" 2>&1 &
   pids+=($!)
