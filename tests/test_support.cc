@@ -1,10 +1,17 @@
 #include "test_support.h"
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
 #include <array>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 namespace kroki::testing {
 
@@ -56,5 +63,40 @@ CommandResult RunKroki(const std::string& arguments) { return Run(ShellQuote(Kro
 std::string Python() { return KROKI_PYTHON; }
 std::string KrokiBinary() { return KROKI_BINARY; }
 std::string SourcePath(const std::string& relative) { return std::string(KROKI_SOURCE_DIR) + "/" + relative; }
+
+Background::Background(const std::string& command_line, const std::string& output) {
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    const std::string line = "exec " + command_line + " > " + ShellQuote(output) + " 2>&1";
+    ::execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+}
+
+Background::~Background() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+bool Background::Running() {
+  if (pid_ <= 0) return false;
+  int status = 0;
+  if (::waitpid(pid_, &status, WNOHANG) == 0) return true;
+  exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  pid_ = -1;
+  return false;
+}
+
+int Background::Wait() {
+  while (Running()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return exit_code_;
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 }  // namespace kroki::testing

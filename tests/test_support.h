@@ -37,6 +37,27 @@ std::string ShellQuote(const std::string& text);
 // (already quoted for the shell).
 CommandResult RunKroki(const std::string& arguments);
 
+// A shell command line running in the background, its output (stdout
+// and stderr) going to a file. Killed when destroyed while still running.
+class Background {
+ public:
+  Background(const std::string& command_line, const std::string& output);
+  ~Background();
+  Background(const Background&) = delete;
+  Background& operator=(const Background&) = delete;
+
+  bool Running();
+  // Waits for the end; the exit code (-1 when it did not exit by itself).
+  int Wait();
+
+ private:
+  int pid_ = -1;
+  int exit_code_ = -1;
+};
+
+// The whole content of a file ("" when it cannot be read).
+std::string FileText(const std::string& path);
+
 // Debian's python3 with ezdxf and shapely.
 std::string Python();
 // The kroki program built with the tests.

@@ -32,6 +32,8 @@ namespace fs = std::filesystem;
 using testing::KrokiBinary;
 using testing::Run;
 using testing::ShellQuote;
+using testing::Background;
+using testing::FileText;
 using testing::TempDir;
 
 testing::CommandResult Kroki(const std::string& arguments) { return Run(ShellQuote(KrokiBinary()) + " " + arguments); }
@@ -68,51 +70,6 @@ struct Project {
   std::string database;
 };
 
-// A kroki command running in the background, its output in a file.
-class Background {
- public:
-  Background(const std::string& arguments, const std::string& output) {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const std::string line =
-          "exec " + ShellQuote(KrokiBinary()) + " " + arguments + " > " + ShellQuote(output) + " 2>&1";
-      ::execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-  }
-  ~Background() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  Background(const Background&) = delete;
-  Background& operator=(const Background&) = delete;
-
-  bool Running() {
-    if (pid_ <= 0) return false;
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == 0) return true;
-    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    pid_ = -1;
-    return false;
-  }
-  // Waits for the end; the exit code.
-  int Wait() {
-    while (Running()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return exit_code_;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int exit_code_ = -1;
-};
-
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // While one kroki process divides, others list, read settings and roles,
 // and open the database for writing (which would compact it). Before, the
 // compaction of a second process replaced the file under the first one's
@@ -137,7 +94,7 @@ TEST(KrokiTwoProcesses, CommandsRunWhileADivisionRunsAndTheProjectStaysWhole) {
   int skipped_compactions = 0;
   for (int round = 0; round < 3 && (overlapping == 0 || skipped_compactions == 0); ++round) {
     const std::string log = dir.File("divide" + std::to_string(round) + ".out");
-    Background divide("divide " + project.Files() + " --all", log);
+    Background divide(ShellQuote(KrokiBinary()) + " divide " + project.Files() + " --all", log);
     // The division logs once it has the project open and reads the drawing.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (FileText(log).empty() && divide.Running() && std::chrono::steady_clock::now() < deadline) {
