@@ -132,10 +132,13 @@ void RunImport(const ImportArgs& args) {
   } catch (...) {
     database.reset();
     if (created) {
+      // The project did not exist before: nothing of it stays, its lock
+      // file included (held by this command until the end).
       std::error_code ignored;
       for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
         std::filesystem::remove(args.db.database + suffix, ignored);
       }
+      std::filesystem::remove(db::ProjectLock::LockPath(args.db.database), ignored);
     }
     throw;
   }

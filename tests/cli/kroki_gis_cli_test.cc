@@ -1,14 +1,18 @@
 // kroki import and kroki export, run as the user runs them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 
 #include "db/database.h"
+#include "db/project_lock.h"
 #include "test_support.h"
 
 namespace kroki {
@@ -228,6 +232,50 @@ TEST(KrokiImport, AFailedImportWritesNeitherDrawingNorDatabase) {
   EXPECT_FALSE(std::filesystem::exists(database));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
+
+// An import whose project database cannot take the layer roles: it fails
+// before anything is written, and the drawing it would replace keeps
+// every object.
+struct ImportDatabaseCase {
+  const char* name;
+  const char* database;  // in the folder; "keep.ncz" is the drawing itself
+  bool garbage;          // the database file holds something else
+  bool held;             // another process holds the project
+};
+
+void PrintTo(const ImportDatabaseCase& c, std::ostream* out) { *out << c.name; }
+
+class KrokiImportDatabase : public ::testing::TestWithParam<ImportDatabaseCase> {};
+
+TEST_P(KrokiImportDatabase, FailsBeforeAnythingIsWrittenAndKeepsTheOldDrawing) {
+  const ImportDatabaseCase& c = GetParam();
+  TempDir dir;
+  const std::string source = dir.File("parsel.geojson");
+  Oracle("parcels " + ShellQuote(source) + " 32.85 39.92");
+  const std::string drawing = dir.File("keep.ncz");
+  Must("sample --blocks 1 --seed 5 " + ShellQuote(drawing));
+  const std::string database = dir.File(c.database);
+  if (c.garbage) std::ofstream(database) << "bu bir veritabani degil\n";
+  std::optional<db::ProjectLock> other;
+  if (c.held) other = db::ProjectLock::Exclusive(database, "divided", nullptr, std::chrono::milliseconds(0));
+  const std::string drawing_before = testing::FileText(drawing);
+  const std::string database_before = testing::FileText(database);
+  const testing::CommandResult result = testing::Run("KROKI_LOCK_WAIT=0.2 " + ShellQuote(testing::KrokiBinary()) +
+                                                     " import " + ShellQuote(source) + " --out " +
+                                                     ShellQuote(drawing) + " --db " + ShellQuote(database));
+  EXPECT_NE(result.exit_code, 0) << result.output;
+  EXPECT_EQ(result.output.find("Wrote"), std::string::npos) << result.output;
+  EXPECT_TRUE(testing::FileText(drawing) == drawing_before) << "the drawing was replaced";
+  EXPECT_TRUE(testing::FileText(database) == database_before) << "the database was changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Databases, KrokiImportDatabase,
+    ::testing::Values(ImportDatabaseCase{"TheDrawingItself", "keep.ncz", false, false},
+                      ImportDatabaseCase{"InAFolderThatDoesNotExist", "yok/proje.kdb", false, false},
+                      ImportDatabaseCase{"NotADatabase", "proje.kdb", true, false},
+                      ImportDatabaseCase{"HeldByAnotherProcess", "proje.kdb", false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KrokiImport, RefusesAZoneOutsideTheNationalGrid) {
   TempDir dir;

@@ -3,6 +3,7 @@
 // commands' guard, zooming to a row's object, and pictures of the pages.
 #include "plugin/tform1.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -36,6 +37,7 @@
 
 #include "cadhost/cad_host.h"
 #include "db/names.h"
+#include "db/project_lock.h"
 #include "host/host_app.h"
 #include "plugin/dialog_sink.h"
 #include "plugin/plugin_test_support.h"
@@ -426,6 +428,28 @@ TEST_F(TForm1Test, SketchRunNeverWritesOverTheProjectDrawing) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   };
   EXPECT_EQ(bytes(drawing), bytes(project_.Drawing()));
+}
+
+// A command line run that holds the project: the window's command does
+// not run (the window does not wait either) and its log says why; once the
+// project is free the same click works.
+TEST_F(TForm1Test, CommandDoesNotRunWhileAnotherProcessHoldsTheProject) {
+  Find<QPushButton>("btnGrafikOku")->click();
+  Find<QListWidget>("adalistbox")->item(0)->setCheckState(Qt::Checked);
+  const auto sheets = [&] { return Find<QTableView>("cxGridKume")->model()->rowCount(); };
+  ASSERT_EQ(sheets(), 0);
+  std::optional<db::ProjectLock> other =
+      db::ProjectLock::Exclusive(project_.Database(), "divided", nullptr, std::chrono::milliseconds(0));
+  Find<QPushButton>("btnAdabol")->click();
+  EXPECT_EQ(sheets(), 0);
+  const std::string log = Log().toStdString();
+  EXPECT_NE(log.find("\"Ada Böl\" çalıştırılmadı: proje başka bir işlemde kullanılıyor"), std::string::npos) << log;
+  EXPECT_NE(log.find("being divided"), std::string::npos) << log;
+  other.reset();
+  Find<QPushButton>("btnAdabol")->click();
+  EXPECT_GT(sheets(), 0);
+  // While the window's command ran it held the project: it is free again.
+  EXPECT_TRUE(db::ProjectLock::TryExclusive(project_.Database(), "checked"));
 }
 
 TEST_F(TForm1Test, NeighbourNamesAreAddedEditedAndDeletedInTheirList) {
