@@ -11,4 +11,6 @@ bash scripts/install-deps.sh
 # debug information.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "$@"
 cmake --build "$build" -j2
-ctest --test-dir "$build" --output-on-failure -j2
+# KROKI_CTEST_ARGS: more ctest arguments (the CI's sanitizer run leaves out
+# a program by its label).
+ctest --test-dir "$build" --output-on-failure -j2 ${KROKI_CTEST_ARGS:-}
