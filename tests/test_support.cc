@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -63,6 +64,23 @@ CommandResult RunKroki(const std::string& arguments) { return Run(ShellQuote(Kro
 std::string Python() { return KROKI_PYTHON; }
 std::string KrokiBinary() { return KROKI_BINARY; }
 std::string SourcePath(const std::string& relative) { return std::string(KROKI_SOURCE_DIR) + "/" + relative; }
+
+ScopedEnvironment::ScopedEnvironment(const char* name, const std::optional<std::string>& value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  if (value) {
+    ::setenv(name, value->c_str(), 1);
+  } else {
+    ::unsetenv(name);
+  }
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+  if (old_) {
+    ::setenv(name_, old_->c_str(), 1);
+  } else {
+    ::unsetenv(name_);
+  }
+}
 
 Background::Background(const std::string& command_line, const std::string& output) {
   pid_ = ::fork();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace kroki::testing {
@@ -36,6 +37,20 @@ std::string ShellQuote(const std::string& text);
 // Runs the kroki program built with the tests with these arguments
 // (already quoted for the shell).
 CommandResult RunKroki(const std::string& arguments);
+
+// Sets an environment variable (unsets it for nothing) for the life of the
+// object and puts the old value back afterwards.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const std::optional<std::string>& value);
+  ~ScopedEnvironment();
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
 
 // A shell command line running in the background, its output (stdout
 // and stderr) going to a file. Killed when destroyed while still running.

@@ -1,23 +1,62 @@
 #include "gis/exporter.h"
 
 #include <map>
+#include <string>
+#include <vector>
 
 #include "db/names.h"
 #include "gis/gdal_module.h"
 #include "gis/gis_error.h"
 #include "host/atomic_file.h"
 #include "host/host_app.h"
-#include "sheets/sheet_layers.h"
+#include "sheets/outlines.h"
 
 namespace kroki::gis {
 namespace {
 
-void GatherParcels(app::Workspace& workspace, ExportData& data) {
-  // A parcel's sheet is named after its head (krkno; a head has none).
-  db::Statement rows = workspace.Database().Prepare(
-      std::string("SELECT p.ADI, p.ADA, p.PARSEL, p.ALAN, p.MALIK, p.NITELIK, p.OBJPOS, k.giscode FROM ") +
-      db::table::kParselGeo + " p LEFT JOIN " + db::table::kParselKume +
-      " k ON k.adi = COALESCE(NULLIF(p.krkno, ''), p.ADI) ORDER BY p.Kimlik");
+// The sheets come from the outlines in the drawing, as the sketch run
+// takes them: the sheet table may have been emptied since the division
+// (a re-read of the drawing by "Kontrol" does), and an export only reads.
+std::vector<sheets::OutlineSheet> ProjectSheets(app::Workspace& workspace) {
+  std::vector<sheets::OutlineSheet> found = sheets::SheetsOfOutlines(workspace.Host());
+  std::erase_if(found, [](const sheets::OutlineSheet& sheet) { return !sheet.outline.IsRing(); });
+  return found;
+}
+
+// A point inside the area: its centroid when that lies inside, else the
+// middle of the first diagonal from its first vertex that does (a concave
+// parcel's centroid may lie outside it).
+host::HostCoord InsidePoint(const host::HostObject& area) {
+  const host::HostPolyline ring = area.Polyline();
+  const host::HostCoord centroid = ring.Centroid();
+  if (area.ContainsPoint(centroid) && !ring.TouchesPoint(centroid)) return centroid;
+  const int n = ring.VertexCount();
+  for (int k = 2; k < n; ++k) {
+    const host::HostCoord& a = ring.Vertex(0);
+    const host::HostCoord& b = ring.Vertex(k);
+    const host::HostCoord middle((a.X() + b.X()) / 2.0, (a.Y() + b.Y()) / 2.0, a.Z());
+    if (area.ContainsPoint(middle) && !ring.TouchesPoint(middle)) return middle;
+  }
+  return centroid;
+}
+
+// A parcel's sheet is the one whose outline holds it: the outline is the
+// union of its parcels. Found by geometry, as the sketch run finds a
+// sheet's parcels, so it holds after a re-read of the drawing too.
+std::string SheetKeyOf(const host::HostObject& parcel, const std::vector<sheets::OutlineSheet>& project_sheets) {
+  const host::HostCoord inside = InsidePoint(parcel);
+  for (const sheets::OutlineSheet& sheet : project_sheets) {
+    if (sheet.outline.Extent().ContainsPoint(inside) && sheet.outline.ContainsPoint(inside)) {
+      return sheet.outline.GisKey();
+    }
+  }
+  return "";
+}
+
+void GatherParcels(app::Workspace& workspace, const std::vector<sheets::OutlineSheet>& project_sheets,
+                   ExportData& data) {
+  db::Statement rows = workspace.Database().Prepare(std::string("SELECT ADI, ADA, PARSEL, ALAN, MALIK, NITELIK, OBJPOS FROM ") +
+                                                    db::table::kParselGeo + " ORDER BY Kimlik");
   host::HostApp& host = workspace.Host();
   while (rows.Step()) {
     ExportedParcel parcel;
@@ -27,8 +66,9 @@ void GatherParcels(app::Workspace& workspace, ExportData& data) {
     parcel.area = rows.Double(3);
     if (!rows.IsNull(4)) parcel.owner = rows.Text(4);
     if (!rows.IsNull(5)) parcel.land_use = rows.Text(5);
-    if (!rows.IsNull(7)) parcel.sheet_key = rows.Text(7);
-    parcel.outline = host.ReadObject(static_cast<int>(rows.Int(6))).ComplexPolygon();
+    const host::HostObject outline = host.ReadObject(static_cast<int>(rows.Int(6)));
+    parcel.sheet_key = SheetKeyOf(outline, project_sheets);
+    parcel.outline = outline.ComplexPolygon();
     data.parcels.push_back(std::move(parcel));
   }
   if (data.parcels.empty()) {
@@ -36,25 +76,13 @@ void GatherParcels(app::Workspace& workspace, ExportData& data) {
   }
 }
 
-void GatherSheets(app::Workspace& workspace, ExportData& data) {
-  std::map<std::string, std::string> map_sheets;
-  db::Statement rows =
-      workspace.Database().Prepare(std::string("SELECT giscode, pafta FROM ") + db::table::kParselKume);
-  while (rows.Step()) map_sheets[rows.Text(0)] = rows.IsNull(1) ? "" : rows.Text(1);
-  host::HostApp& host = workspace.Host();
-  const int sheet_layer = host.Layers().IndexOf(sheets::kSheetLayer);
-  if (sheet_layer < 0) return;
-  host::HostScan scan =
-      host.BeginScan(std::nullopt, host::HostEnumSet{sheet_layer}, host::HostEnumSet{host::kTypePolyline});
-  host::HostObject outline;
-  while (scan.NextObject(outline)) {
-    if (!outline.IsRing()) continue;
+void GatherSheets(const std::vector<sheets::OutlineSheet>& project_sheets, ExportData& data) {
+  for (const sheets::OutlineSheet& found : project_sheets) {
     ExportedSheet sheet;
-    sheet.key = outline.GisKey();
-    sheet.name = outline.Name();
-    const auto pafta = map_sheets.find(sheet.key);
-    if (pafta != map_sheets.end()) sheet.map_sheets = pafta->second;
-    sheet.outline = outline.ComplexPolygon();
+    sheet.key = found.outline.GisKey();
+    sheet.name = found.outline.Name();
+    sheet.map_sheets = found.pafta;
+    sheet.outline = found.outline.ComplexPolygon();
     data.sheets.push_back(std::move(sheet));
   }
 }
@@ -72,8 +100,9 @@ void GatherPoints(app::Workspace& workspace, ExportData& data) {
 ExportSummary ExportGeoPackage(app::Workspace& workspace, const std::string& path, int epsg) {
   workspace.ResolveRoles();
   ExportData data;
-  GatherParcels(workspace, data);
-  GatherSheets(workspace, data);
+  const std::vector<sheets::OutlineSheet> project_sheets = ProjectSheets(workspace);
+  GatherParcels(workspace, project_sheets, data);
+  GatherSheets(project_sheets, data);
   GatherPoints(workspace, data);
   const GdalModule& gdal = LoadGdalModule();
 

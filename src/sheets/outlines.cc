@@ -190,6 +190,18 @@ void DrawSheetOutlines(app::Workspace& workspace, const std::string& block, Tabl
   if (failure) std::rethrow_exception(failure);
 }
 
+std::vector<OutlineSheet> SheetsOfOutlines(HostApp& app) {
+  std::vector<OutlineSheet> sheets;
+  const std::vector<MapSheet> map_sheets = ReadMapSheets(app, MapIndexLayers(app));
+  HostObject outline;
+  host::HostScan scan = app.BeginScan(std::nullopt, HostEnumSet{app.Layers().IndexOf(kSheetLayer)}, kAreas);
+  while (scan.NextObject(outline)) {
+    std::string pafta = FirstCharacters(MapSheetNames(map_sheets, outline.Extent()), kPaftaCharacters);
+    sheets.push_back({scan.CurrentIndex(), outline, std::move(pafta)});
+  }
+  return sheets;
+}
+
 void RebuildSheetTable(app::Workspace& workspace) {
   HostApp& app = workspace.Host();
   db::Database& database = workspace.Database();
@@ -197,23 +209,18 @@ void RebuildSheetTable(app::Workspace& workspace) {
   database.Exec(std::string("DELETE FROM ") + db::table::kParselKume);
   db::Statement insert = database.Prepare(std::string("INSERT INTO ") + db::table::kParselKume +
                                           " (adi, giscode, pafta, alan, bboxalan) VALUES (?1, ?2, ?3, ?4, ?5)");
-  const std::vector<MapSheet> map_sheets = ReadMapSheets(app, MapIndexLayers(app));
-
-  HostObject outline;
-  host::HostScan scan = app.BeginScan(std::nullopt, HostEnumSet{app.Layers().IndexOf(kSheetLayer)}, kAreas);
-  while (scan.NextObject(outline)) {
+  for (OutlineSheet& sheet : SheetsOfOutlines(app)) {
+    HostObject& outline = sheet.outline;
     if (outline.Colour() != kListedColour) {  // writing back an unchanged object would only cost
       outline.SetColour(kListedColour);
-      app.ReplaceObject(scan.CurrentIndex(), outline);
+      app.ReplaceObject(sheet.index, outline);
     }
-    const HostWorldType box = outline.Extent();
-    const std::string pafta = FirstCharacters(MapSheetNames(map_sheets, box), kPaftaCharacters);
     const std::string& key = outline.GisKey();
     if (key.find('_') == std::string::npos) {  // an empty key has no "_" either
       workspace.Ui().Log(outline.Name() + kBadKeyLog + key);
       continue;
     }
-    insert.BindAll(outline.Name(), key, pafta, outline.Area(), box.Area());
+    insert.BindAll(outline.Name(), key, sheet.pafta, outline.Area(), outline.Extent().Area());
     insert.Run();
   }
   transaction.Commit();

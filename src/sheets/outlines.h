@@ -2,8 +2,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/workspace.h"
+#include "host/host_app.h"
+#include "host/object.h"
 #include "sheets/block_area.h"
 
 namespace kroki::sheets {
@@ -38,6 +41,23 @@ namespace kroki::sheets {
 enum class TableRebuild { kNow, kDeferred };
 void DrawSheetOutlines(app::Workspace& workspace, const std::string& block, TableRebuild rebuild = TableRebuild::kNow,
                        const SheetLayerIndex* index = nullptr);
+
+// A sheet as its outline on "PARSELKUME" gives it.
+struct OutlineSheet {
+  int index = 0;  // drawing index of the outline
+  host::HostObject outline;
+  // The map sheets under it as the sheet table's pafta holds them.
+  std::string pafta;
+};
+
+// The sheets of the outlines (areas) on "PARSELKUME", in drawing order, with
+// the names of the map-index objects ("PINDEX", "PINDEX_500", ...) whose
+// box touches the outline's box, joined with ", " and cut to 250
+// characters. What the sheet table holds after RebuildSheetTable, read
+// without writing it: a command that only reads the project sees the
+// sheets even when the table was emptied since (a re-read of the drawing).
+// Turns the map-index layers and layer 0 on.
+std::vector<OutlineSheet> SheetsOfOutlines(host::HostApp& app);
 
 // Rewrites parselkume from the outlines on "PARSELKUME" (colour 3 after),
 // in one transaction. Every outline whose key holds a "_" gets a row: its

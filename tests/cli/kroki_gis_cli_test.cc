@@ -126,6 +126,39 @@ TEST(KrokiExport, GeoPackageRoundTripKeepsNamesAreasAndSheetKeys) {
   }
 }
 
+// "Kontrol" re-reads the drawing, which empties the sheet table until the
+// next division or sketch run; the export takes the sheets from their
+// outlines, so the parcels keep their sheet keys and the sheets their map
+// sheets.
+TEST(KrokiExport, SheetsComeFromTheOutlinesAfterACheck) {
+  TempDir dir;
+  const std::string drawing = dir.File("proje.ncz");
+  const std::string database = dir.File("proje.kdb");
+  const std::string files = ShellQuote(drawing) + " --db " + ShellQuote(database);
+  Must("sample --blocks 3 --seed 5 --db " + ShellQuote(database) + " " + ShellQuote(drawing));
+  Must("read " + files);
+  Must("divide " + files + " --all");
+  const std::string divided = dir.File("bolunmus.gpkg");
+  Must("export " + files + " " + ShellQuote(divided) + " --crs EPSG:5254");
+  Must("check " + files);
+  ASSERT_EQ(Must("sheets " + ShellQuote(database)), "") << "the check no longer empties the sheet table";
+  const std::string checked = dir.File("kontrol.gpkg");
+  Must("export " + files + " " + ShellQuote(checked) + " --crs EPSG:5254");
+
+  const std::map<std::string, ExportedParcel> before = Exported(divided);
+  const std::map<std::string, ExportedParcel> after = Exported(checked);
+  ASSERT_EQ(after.size(), before.size());
+  for (const auto& [name, parcel] : before) {
+    ASSERT_TRUE(after.count(name)) << name;
+    EXPECT_NE(parcel.sheet_key, "None") << name;
+    EXPECT_EQ(after.at(name).sheet_key, parcel.sheet_key) << name;
+  }
+  const std::string sheets = Oracle("sheets " + ShellQuote(divided));
+  EXPECT_EQ(Oracle("sheets " + ShellQuote(checked)), sheets);
+  EXPECT_NE(sheets.find("_1 "), std::string::npos) << sheets;
+  EXPECT_EQ(sheets.find(" -\n"), std::string::npos) << "a sheet without its map sheets\n" << sheets;
+}
+
 TEST(KrokiExport, BoundaryPointsGoOutWithTheirNamesAndComeBackOnImport) {
   TempDir dir;
   const std::string drawing = dir.File("proje.ncz");

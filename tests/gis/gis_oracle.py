@@ -160,6 +160,12 @@ def gpkg(source):
         print("%s %.6f %s" % (feature.GetField("ad"), feature.GetGeometryRef().GetArea(), feature.GetField("kroki")))
 
 
+def sheets(source):
+    ds = ogr.Open(source)
+    for feature in ds.GetLayerByName("kroki"):
+        print("%s %s %s" % (feature.GetField("ad"), feature.GetField("anahtar"), feature.GetField("pafta") or "-"))
+
+
 def points(source):
     ds = ogr.Open(source)
     for feature in ds.GetLayerByName("nokta"):
@@ -197,6 +203,8 @@ if __name__ == "__main__":
         owners(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:])
     elif command == "gpkg":
         gpkg(sys.argv[2])
+    elif command == "sheets":
+        sheets(sys.argv[2])
     elif command == "points":
         points(sys.argv[2])
     elif command == "viewgpkg":

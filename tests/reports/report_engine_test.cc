@@ -18,6 +18,8 @@
 namespace kroki::reports {
 namespace {
 
+using testing::ScopedEnvironment;
+
 namespace fs = std::filesystem;
 using testing::RunKroki;
 using testing::ShellQuote;
@@ -266,26 +268,6 @@ TEST(TemplateFolder, GivenFolderMustExist) {
   EXPECT_EQ(FindTemplateFolder(dir.Path().string(), "", ""), dir.Path().string());
   EXPECT_THROW(FindTemplateFolder(dir.File("yok"), "", ""), ReportError);
 }
-
-// Sets an environment variable for the life of the object.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnvironment() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 TEST(TemplateFolder, FolderOfTheEnvironmentMustExistAsAGivenOneMust) {
   testing::TempDir dir;
