@@ -1,5 +1,6 @@
 #include "cli/operation_commands.h"
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +26,7 @@
 #include "import/read_drawing.h"
 #include "sheets/division.h"
 #include "sheets/renumber.h"
+#include "sketch/default_template.h"
 #include "sketch/sketch_names.h"
 #include "sketch/sketch_run.h"
 
@@ -268,6 +270,45 @@ std::string ProgressLine(const sketch::BlockProgress& progress) {
   return line + ", " + host::FormatFixed(std::chrono::duration<double>(progress.elapsed).count(), 1) + " s";
 }
 
+// The default template in a private folder of its own under the system's
+// temporary folder, for one run of a project that has no template file
+// yet: what "kroki template new" would write.
+class BuiltInTemplate {
+ public:
+  BuiltInTemplate() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kroki-template-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      throw std::runtime_error(std::string("the built-in sketch template cannot be written (") +
+                               std::strerror(errno) + ")");
+    }
+    folder_ = pattern;
+    path_ = (std::filesystem::path(folder_) / "kroki_sablon.ncz").string();
+    try {
+      cadhost::CadHost host;
+      host.NewDocument();
+      sketch::DrawDefaultTemplate(host);
+      host.SaveDrawingAs(path_);
+    } catch (...) {
+      Remove();
+      throw;
+    }
+  }
+  ~BuiltInTemplate() { Remove(); }
+  BuiltInTemplate(const BuiltInTemplate&) = delete;
+  BuiltInTemplate& operator=(const BuiltInTemplate&) = delete;
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  void Remove() noexcept {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+  std::string folder_;
+  std::string path_;
+};
+
 void RunSketch(const SketchOptions& options) {
   if (!options.all && options.blocks.empty()) throw CLI::ValidationError("sketch", "give --blocks or --all");
   if (!options.book.empty()) CheckBookFile(options.book);
@@ -289,6 +330,16 @@ void RunSketch(const SketchOptions& options) {
   sketch::SketchRunOptions run;
   run.project_drawing = options.drawing.drawing;
   run.template_path = BesideDatabase(workspace.Profile().KrokiSablon(), database);
+  std::optional<BuiltInTemplate> built_in;
+  std::error_code missing;
+  if (!run.template_path->empty() && !std::filesystem::exists(*run.template_path, missing)) {
+    built_in.emplace();
+    std::cout << *run.template_path
+              << ": the sketch template does not exist; the built-in default template is used (to change it, write "
+                 "it with: kroki template new "
+              << *run.template_path << ")" << std::endl;
+    run.template_path = built_in->Path();
+  }
   if (!options.out.empty()) {
     run.output_prefix = options.out.back() == '/' ? options.out : options.out + "/";
   } else {

@@ -86,6 +86,34 @@ TEST(KrokiSketchCli, EverySheetGetsItsSketchWithEveryParcelOfTheSheet) {
   EXPECT_NE(text.output.find("ÖLÇÜ KROKİSİ"), std::string::npos) << text.output;
 }
 
+// A new project without a template file: the run takes the built-in
+// default template, says so in one line, writes nothing where the template
+// belongs, and the sketches are those of the default template's file.
+TEST(KrokiSketchCli, WithoutATemplateFileTheBuiltInOneIsUsedAndSaidOnce) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.File("templates"));
+  const SketchProject project(dir);
+  const std::string template_file = dir.File("templates/kroki_sablon.ncz");
+  std::filesystem::remove(template_file);
+  std::filesystem::create_directories(project.folder);
+  const auto built_in = RunKroki("sketch " + project.Files() + " --blocks 101 --out " + ShellQuote(project.folder));
+  ASSERT_EQ(built_in.exit_code, 0) << built_in.output;
+  const std::string said = template_file + ": the sketch template does not exist; the built-in default template is used";
+  const std::size_t first = built_in.output.find(said);
+  EXPECT_NE(first, std::string::npos) << built_in.output;
+  EXPECT_EQ(built_in.output.find(said, first + 1), std::string::npos) << "said more than once";
+  EXPECT_FALSE(std::filesystem::exists(template_file));
+  const std::string sketch = testing::FileText(project.folder + "/101_1.ncz");
+  ASSERT_FALSE(sketch.empty());
+
+  SketchProject::Must("template new " + ShellQuote(template_file));
+  const std::string with_file = dir.File("with_file");
+  std::filesystem::create_directories(with_file);
+  SketchProject::Must("sketch " + project.Files() + " --blocks 101 --out " + ShellQuote(with_file));
+  const auto info = [](const std::string& file) { return RunKroki("info " + ShellQuote(file)).output.substr(file.size()); };
+  EXPECT_EQ(info(project.folder + "/101_1.ncz"), info(with_file + "/101_1.ncz"));
+}
+
 // With --pdf a block's progress line says that its sketches and their
 // PDFs are done: when the line arrives, every sketch of the block has its
 // PDF beside it.
