@@ -21,7 +21,10 @@
 #include "cadhost/render/render_queue.h"
 #include "cli/session.h"
 #include "db/project.h"
+#include "db/profile.h"
 #include "db/queries.h"
+#include "gis/gis_error.h"
+#include "gis/national_grid.h"
 #include "host/numbers.h"
 #include "import/read_drawing.h"
 #include "sheets/division.h"
@@ -36,6 +39,7 @@ namespace {
 struct DrawingOptions {
   DbOptions db;
   std::string drawing;
+  std::string crs;  // read: the zone of the national grid to record
   bool no_save = false;
   bool drop_unreadable = false;  // save even when the reader left objects out
 };
@@ -68,12 +72,20 @@ void SaveDrawingThenCommit(cadhost::CadHost& host, const std::string& drawing, d
 }
 
 void RunRead(const DrawingOptions& options) {
+  std::optional<int> epsg;
+  try {
+    if (!options.crs.empty()) epsg = gis::ParseNationalGridCrs(options.crs);
+  } catch (const gis::GisError& e) {
+    throw CLI::ValidationError("--crs", e.what());
+  }
   Session session(options.db, options.drawing, app::DatabaseAccess::kReadWrite,
                   !options.no_save && !options.drop_unreadable, "read into its database");
   // The read clears the class of lines in the drawing and fills the
   // database from it; both are kept together or not at all.
   db::Transaction until_saved(session.workspace->Database());
   const import::ReadSummary summary = import::ReadDrawing(*session.workspace);
+  // Recorded once, so that the export needs no --crs after that.
+  if (epsg) db::SetProjectCrs(session.workspace->Database(), *epsg);
   std::cout << summary.blocks << " blocks, " << summary.parcels << " parcels, " << summary.buildings << " buildings, "
             << summary.overlaps << " building overlaps, " << summary.neighbour_names << " new neighbour names, "
             << summary.failed_objects + session.read_problems << " faulty objects\n";
@@ -402,6 +414,9 @@ void AddOperationCommands(CLI::App& program) {
   CLI::App* read = program.add_subcommand("read", "Read the drawing into the project database (\"Grafik oku\")");
   AddDrawingAndDatabase(read, *read_options);
   read->add_flag("--no-save", read_options->no_save, "Leave the drawing file as it is");
+  read->add_option("--crs", read_options->crs,
+                   "Zone of the national grid the drawing is in, EPSG:5253 to EPSG:5259, recorded in the project "
+                   "(the export needs it; an import records it itself)");
   read->callback([read_options] { RunRead(*read_options); });
 
   auto divide_options = std::make_shared<DivideOptions>();

@@ -136,14 +136,16 @@ TEST(KrokiExport, SheetsComeFromTheOutlinesAfterACheck) {
   const std::string database = dir.File("proje.kdb");
   const std::string files = ShellQuote(drawing) + " --db " + ShellQuote(database);
   Must("sample --blocks 3 --seed 5 --db " + ShellQuote(database) + " " + ShellQuote(drawing));
-  Must("read " + files);
+  // The zone given once to the read is recorded: the exports need no --crs.
+  EXPECT_EQ(RunKroki("read " + files + " --crs EPSG:32636").exit_code, 2);
+  Must("read " + files + " --crs EPSG:5254");
   Must("divide " + files + " --all");
   const std::string divided = dir.File("bolunmus.gpkg");
-  Must("export " + files + " " + ShellQuote(divided) + " --crs EPSG:5254");
+  EXPECT_NE(Must("export " + files + " " + ShellQuote(divided)).find("(EPSG:5254)"), std::string::npos);
   Must("check " + files);
   ASSERT_EQ(Must("sheets " + ShellQuote(database)), "") << "the check no longer empties the sheet table";
   const std::string checked = dir.File("kontrol.gpkg");
-  Must("export " + files + " " + ShellQuote(checked) + " --crs EPSG:5254");
+  Must("export " + files + " " + ShellQuote(checked));
 
   const std::map<std::string, ExportedParcel> before = Exported(divided);
   const std::map<std::string, ExportedParcel> after = Exported(checked);
