@@ -49,6 +49,17 @@ constexpr const char* kMiddle = "M";
 
 int LayerIndex(HostApp& app, const std::string& name) { return name.empty() ? -1 : app.Layers().IndexOf(name); }
 
+// The layer a text of a role is written to. A role layer that is not a
+// sketch layer is not in the sketch: it is made when first written (in the
+// colour of layers without one of their own), instead of failing the pass
+// on every sheet. −1 when the role names no layer.
+constexpr int kNewLayerColour = 7;
+int LayerForWriting(HostApp& app, const std::string& name) {
+  if (name.empty()) return -1;
+  const int index = app.Layers().IndexOf(name);
+  return index >= 0 ? index : app.Layers().AddLayer(name, kNewLayerColour);
+}
+
 // A scan set that holds the layers of a role set; a role without layers
 // matches nothing (an empty set would scan every layer).
 HostEnumSet ScanLayers(const HostEnumSet& roles) { return roles.Empty() ? HostEnumSet{-1} : roles; }
@@ -142,6 +153,7 @@ class NeighbourParcels {
       }
     }
     const HostCoord centre = outline->Centroid();
+    if (number_layer_ < 0) number_layer_ = LayerForWriting(app_, workspace_.Roles().RoleParcelNoLayer);
     HostObject number = app_.MakeTextObject(centre, parcel, kTextAttribute, kTextFlag,
                                             workspace_.Roles().RoleParcelNoHeight, rotation_, kMiddle, number_layer_);
     number.SetGisKey(cls::kNeighbour);
@@ -183,6 +195,7 @@ class NeighbourParcels {
     const std::string value =
         CheckedLabel(workspace_.Ui(), raw, block_ + "/" + parcel + text::kParcelSubject, text::kOldNumberField);
     if (value.empty()) return;
+    if (old_number_layer_ < 0) old_number_layer_ = LayerForWriting(app_, workspace_.Roles().RoleOldParcelNoLayer);
     HostObject old_number = app_.MakeTextObject(
         BelowAnchor(number_point, kNeighbourOldNumberOffset, rotation_), value, kTextAttribute, kOldNumberFlag,
         workspace_.Roles().RoleOldParcelNoHeight, rotation_, kMiddle, old_number_layer_);
@@ -210,7 +223,7 @@ void ClearBlocks(app::Workspace& workspace, double rotation) {
   const db::RoleVariables& roles = workspace.Roles();
   const KeptLayers kept(app);
   const int block_layer = LayerIndex(app, roles.RoleBlockLayer);
-  const int number_layer = LayerIndex(app, roles.RoleBlockNoLayer);
+  int number_layer = LayerIndex(app, roles.RoleBlockNoLayer);
   HostObject area;
   host::HostScan scan = app.BeginScan(std::nullopt, HostEnumSet{block_layer}, HostEnumSet{host::kTypePolyline});
   while (scan.NextObject(area)) {
@@ -237,6 +250,7 @@ void ClearBlocks(app::Workspace& workspace, double rotation) {
         if (inside) app.DeleteObject(inner.CurrentIndex());
       }
     }
+    if (number_layer < 0) number_layer = LayerForWriting(app, roles.RoleBlockNoLayer);
     HostObject number = app.MakeTextObject(outline->Centroid(), area.Name(), kTextAttribute, kTextFlag,
                                            roles.RoleBlockNoHeight, rotation, kMiddle, number_layer);
     number.SetGisKey(cls::kNeighbourBlock);

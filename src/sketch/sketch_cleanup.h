@@ -27,7 +27,9 @@ void DeleteStrayLines(app::Workspace& workspace, const std::string& block);
 // with the block and lines of a parcel on a detail-text layer), circles
 // and symbols, texts (but frontage texts on "CEPHE") — leaving template
 // objects alone; then writes its parcel number (the part of its name after
-// "/") at the shrunk outline's centroid on the parcel-number layer (class
+// "/") at the shrunk outline's centroid on the parcel-number layer (made
+// when the sketch does not hold it, as when the profile leaves it out of
+// the sketch; the same for the other number layers below) (class
 // "komsu", colour 0) and, with the setting KOMSUESKIPARSEL, its old number
 // from ParselGeo 3.0 below (colour 1). An outline that cannot be shrunk
 // is logged (name + " buffer hata") and used as it is. An error shows the

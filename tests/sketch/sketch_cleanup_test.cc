@@ -212,5 +212,54 @@ TEST_F(CleanupTest, NeighbourBlockIsClearedAndNumbered) {
   EXPECT_TRUE(ui_.Errors().empty());
 }
 
+// ---- Role layers the sketch does not hold -------------------------------------------
+
+// A role layer whose profile row leaves it out of the sketch (not a sketch
+// layer) is not in the sketch drawing: the number is written on the layer
+// made for it, instead of one error box per sheet.
+struct MissingRoleLayerCase {
+  const char* name;
+  const char* layer;
+  bool blocks;  // the neighbour-block pass, else the neighbour-parcel pass
+  const char* number;
+};
+
+void PrintTo(const MissingRoleLayerCase& c, std::ostream* out) { *out << c.name; }
+
+class MissingRoleLayerTest : public CleanupTest, public ::testing::WithParamInterface<MissingRoleLayerCase> {};
+
+TEST_P(MissingRoleLayerTest, NumberGoesOnTheLayerMadeForIt) {
+  const MissingRoleLayerCase& c = GetParam();
+  if (c.blocks) {
+    HostObject block = host_.MakePolylineObject("106", 1, Layer(kBlockLayer), 0, 0, Box(0, 0, 20, 20));
+    block.SetGisKey("KOMSUADA");
+    host_.AddObject(block);
+  } else {
+    layer_[sheets::kWorkLayer] = host_.Layers().AddLayer(sheets::kWorkLayer, 3);
+    Area("105/8", sheets::kWorkLayer, {Box(0, 0, 20, 20)});
+  }
+  host_.Layers().DeleteLayer(Layer(c.layer), true);
+  layer_.erase(c.layer);
+  ASSERT_EQ(host_.Layers().IndexOf(c.layer), -1);
+  app::Workspace& ws = Open();
+  if (c.blocks) {
+    ClearNeighbourBlocks(ws, 0.0);
+  } else {
+    ClearNeighbourParcels(ws, "105", 0.0);
+  }
+  EXPECT_TRUE(ui_.Errors().empty()) << ui_.Errors().front();
+  ASSERT_GE(host_.Layers().IndexOf(c.layer), 0) << "no layer made";
+  layer_[c.layer] = host_.Layers().IndexOf(c.layer);
+  const std::vector<HostObject> numbers = ObjectsOn(c.layer, host::kTypeText);
+  ASSERT_EQ(numbers.size(), 1u);
+  EXPECT_EQ(numbers[0].TextValue(), c.number);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roles, MissingRoleLayerTest,
+    ::testing::Values(MissingRoleLayerCase{"ParcelNumbers", "PARSELNO", false, "8"},
+                      MissingRoleLayerCase{"BlockNumbers", "ADANO", true, "106"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace kroki::sketch
