@@ -22,7 +22,7 @@
 #include "db/project.h"
 #include "db/queries.h"
 #include "host/numbers.h"
-#include "import/read_drawing.h"
+#include "reading/read_drawing.h"
 #include "sheets/division.h"
 #include "sheets/renumber.h"
 #include "sketch/sketch_names.h"
@@ -71,7 +71,7 @@ void RunRead(const DrawingOptions& options) {
   // The read clears the class of lines in the drawing and fills the
   // database from it; both are kept together or not at all.
   db::Transaction until_saved(session.workspace->Database());
-  const import::ReadSummary summary = import::ReadDrawing(*session.workspace);
+  const reading::ReadSummary summary = reading::ReadDrawing(*session.workspace);
   std::cout << summary.blocks << " blocks, " << summary.parcels << " parcels, " << summary.buildings << " buildings, "
             << summary.overlaps << " building overlaps, " << summary.neighbour_names << " new neighbour names, "
             << summary.failed_objects + session.read_problems << " faulty objects\n";
