@@ -12,7 +12,7 @@
 #include "checks/check_texts.h"
 #include "db/names.h"
 #include "host/host_app.h"
-#include "import/read_drawing.h"
+#include "reading/read_drawing.h"
 
 namespace kroki::checks {
 namespace {
@@ -115,7 +115,7 @@ void PointsCheck::Run() {
     }
     ws_.ResolveRoles();
     RecreateErrorLayer();
-    import::ReadDrawing(ws_);
+    reading::ReadDrawing(ws_);
     point_layers_ = ws_.Roles().PointNoLayerSet;
     if (point_layers_.Empty()) {
       ui_.Information(text::kNoPointLayers);

@@ -20,13 +20,13 @@
 #include "cadhost/render/render.h"
 #include "cadhost/render/render_queue.h"
 #include "cli/session.h"
-#include "db/project.h"
 #include "db/profile.h"
+#include "db/project.h"
 #include "db/queries.h"
 #include "gis/gis_error.h"
 #include "gis/national_grid.h"
 #include "host/numbers.h"
-#include "import/read_drawing.h"
+#include "reading/read_drawing.h"
 #include "sheets/division.h"
 #include "sheets/renumber.h"
 #include "sketch/default_template.h"
@@ -83,7 +83,7 @@ void RunRead(const DrawingOptions& options) {
   // The read clears the class of lines in the drawing and fills the
   // database from it; both are kept together or not at all.
   db::Transaction until_saved(session.workspace->Database());
-  const import::ReadSummary summary = import::ReadDrawing(*session.workspace);
+  const reading::ReadSummary summary = reading::ReadDrawing(*session.workspace);
   // Recorded once, so that the export needs no --crs after that.
   if (epsg) db::SetProjectCrs(session.workspace->Database(), *epsg);
   std::cout << summary.blocks << " blocks, " << summary.parcels << " parcels, " << summary.buildings << " buildings, "

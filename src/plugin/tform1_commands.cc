@@ -15,7 +15,7 @@
 #include "db/names.h"
 #include "db/project_lock.h"
 #include "db/queries.h"
-#include "import/read_drawing.h"
+#include "reading/read_drawing.h"
 #include "host/host_app.h"
 #include "plugin/profile_model.h"
 #include "plugin/project_path.h"
@@ -103,7 +103,7 @@ void TForm1::RunHook(const QString& caption, const CommandHooks::Command& hook, 
 void TForm1::OnGrafikOku() {
   RunCommand(U("Grafik oku"), [&] {
     StartProgress(U("Grafik oku"), 0);
-    import::ReadDrawing(*workspace_);
+    reading::ReadDrawing(*workspace_);
   }, "read into its database");
 }
 

@@ -14,7 +14,7 @@
 #include "db/names.h"
 #include "host/errors.h"
 #include "host/host_app.h"
-#include "import/read_drawing.h"
+#include "reading/read_drawing.h"
 #include "sheets/outlines.h"
 #include "sheets/pair_table.h"
 #include "sheets/renumber.h"
@@ -325,7 +325,7 @@ void btnAdabolClick(app::Workspace& workspace) {
       // The read refills the block list; the ticks are what the user asked
       // to divide, so they are carried over.
       const std::vector<std::string> ticked = workspace.adalistbox().Checked();
-      import::ReadDrawing(workspace);
+      reading::ReadDrawing(workspace);
       workspace.adalistbox().Check(ticked);
     }
     workspace.ResolveRoles();

@@ -20,7 +20,7 @@
 #include "db/schema.h"
 #include "grid_shapes.h"
 #include "host/host_app.h"
-#include "import/read_drawing.h"
+#include "reading/read_drawing.h"
 #include "sheets/sheet_layers.h"
 #include "test_support.h"
 
@@ -97,7 +97,7 @@ class DivisionTest : public ::testing::Test {
   app::Workspace& Open(int max_obje, const std::vector<std::pair<std::string, int>>& loads, int koor_digit = 100) {
     ws_ = std::make_unique<app::Workspace>(host_, ui_, db_path_, app::Secret());
     EXPECT_TRUE(ws_->Open()) << (ui_.Errors().empty() ? "" : ui_.Errors().back());
-    import::ReadDrawing(*ws_);
+    reading::ReadDrawing(*ws_);
     ws_->Profile().Set("MaxObje", std::int64_t{max_obje});
     ws_->Profile().Set("Koor_digit", std::int64_t{koor_digit});
     ws_->SaveProfile();

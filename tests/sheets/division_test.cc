@@ -195,7 +195,7 @@ TEST_F(DivisionTest, DividingAgainClearsEveryEarlierSheetOfTheBlockWhereverItLie
   // the block again: the sheets of the deleted parcels lie far from what
   // is left of the block, and still go.
   for (int i = 1; i < 4; ++i) host_.DeleteObject(parcels[static_cast<std::size_t>(i)]);
-  import::ReadDrawing(*ws_);
+  reading::ReadDrawing(*ws_);
   ws_->adalistbox().CheckAll(false);
   Divide({"101"});
   EXPECT_TRUE(ui_.Errors().empty()) << ui_.Errors().front();

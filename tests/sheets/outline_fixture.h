@@ -18,7 +18,7 @@
 #include "db/roles.h"
 #include "db/schema.h"
 #include "host/host_app.h"
-#include "import/read_drawing.h"
+#include "reading/read_drawing.h"
 #include "sheets/sheet_layers.h"
 #include "test_support.h"
 
@@ -98,7 +98,7 @@ class OutlineFixture : public ::testing::Test {
   app::Workspace& OpenAndRead() {
     workspace_ = std::make_unique<app::Workspace>(host_, ui_, db_path_, app::Secret());
     EXPECT_TRUE(workspace_->Open()) << (ui_.Errors().empty() ? "" : ui_.Errors().back());
-    import::ReadDrawing(*workspace_);
+    reading::ReadDrawing(*workspace_);
     return *workspace_;
   }
 

@@ -4,7 +4,7 @@
 
 #include "app/workspace.h"
 
-namespace kroki::import {
+namespace kroki::reading {
 
 // What one read did.
 struct ReadSummary {
@@ -32,4 +32,4 @@ struct ReadSummary {
 // their tag and class.
 ReadSummary ReadDrawing(app::Workspace& workspace);
 
-}  // namespace kroki::import
+}  // namespace kroki::reading

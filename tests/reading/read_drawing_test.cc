@@ -1,4 +1,4 @@
-#include "import/read_drawing.h"
+#include "reading/read_drawing.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include "sample/generator.h"
 #include "test_support.h"
 
-namespace kroki::import {
+namespace kroki::reading {
 namespace {
 
 using host::HostComplexPoly;
@@ -360,10 +360,10 @@ TEST(ReadDrawingOracle, SampleFiguresAgreeWithShapely) {
       out << "overlap\t" << overlaps.Text(0) << '\t' << overlaps.Text(1) << '\t' << overlaps.Double(2) << '\n';
   }
   const auto result =
-      testing::Run(testing::Python() + " " + testing::ShellQuote(testing::SourcePath("tests/import/read_oracle.py")) +
+      testing::Run(testing::Python() + " " + testing::ShellQuote(testing::SourcePath("tests/reading/read_oracle.py")) +
                    " " + testing::ShellQuote(dxf) + " " + testing::ShellQuote(ours));
   EXPECT_EQ(result.exit_code, 0) << result.output;
 }
 
 }  // namespace
-}  // namespace kroki::import
+}  // namespace kroki::reading

@@ -1,4 +1,4 @@
-#include "import/read_drawing.h"
+#include "reading/read_drawing.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,7 +15,7 @@
 #include "host/prepared_ring.h"
 #include "host/split.h"
 
-namespace kroki::import {
+namespace kroki::reading {
 
 using db::Statement;
 using host::HostCoord;
@@ -397,4 +397,4 @@ void Reader::AddNeighbourNames() {
 
 ReadSummary ReadDrawing(app::Workspace& workspace) { return Reader(workspace).Run(); }
 
-}  // namespace kroki::import
+}  // namespace kroki::reading
