@@ -67,7 +67,12 @@ void WriteRoles(db::Database& database, const ImportArgs& args, const gis::Impor
 bool SamePath(const std::string& a, const std::string& b) {
   std::error_code error;
   if (std::filesystem::equivalent(a, b, error) && !error) return true;
-  return std::filesystem::weakly_canonical(a, error) == std::filesystem::weakly_canonical(b, error);
+  // Paths that cannot be resolved are not taken for the same file.
+  std::error_code error_a;
+  std::error_code error_b;
+  const std::filesystem::path resolved_a = std::filesystem::weakly_canonical(a, error_a);
+  const std::filesystem::path resolved_b = std::filesystem::weakly_canonical(b, error_b);
+  return !error_a && !error_b && resolved_a == resolved_b;
 }
 
 // The import writes the drawing and, with --db, the layer roles into the

@@ -111,10 +111,7 @@ void PrintTo(const FailedSaveCase& c, std::ostream* out) { *out << c.name; }
 
 class KrokiFailedSave : public ::testing::TestWithParam<FailedSaveCase> {};
 
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testing::FileText;
 
 // The drawing cannot be saved (a file size limit stands in for a full
 // disk): the database must not list the sheets that the drawing lacks. The
