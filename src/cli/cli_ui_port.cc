@@ -4,16 +4,43 @@
 
 namespace kroki::cli {
 
-// Each line is flushed: a log read through a pipe shows progress as it comes.
-void CliUiPort::Log(const std::string& line) { out_ << line << std::endl; }
+namespace {
+
+// A log read through a pipe shows progress as it comes, but a check that
+// logs a million lines must not make a million writes: the log is flushed
+// at most this often while lines come, and at every pause for events.
+constexpr std::chrono::milliseconds kFlushEvery{50};
+
+}  // namespace
+
+void CliUiPort::Log(const std::string& line) {
+  out_ << line << '\n';
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last_flush_ >= kFlushEvery) {
+    out_.flush();
+    last_flush_ = now;
+  }
+}
+
+void CliUiPort::FlushLog() {
+  out_.flush();
+  last_flush_ = std::chrono::steady_clock::now();
+}
 
 // Lines on standard error are written whole, in one piece: render workers
 // of the sketch run print their progress lines there too.
-void CliUiPort::Information(const std::string& text) { err_ << text + '\n'; }
+void CliUiPort::Information(const std::string& text) {
+  FlushLog();
+  err_ << text + '\n';
+}
 
-void CliUiPort::Error(const std::string& text) { err_ << "kroki: " + text + '\n'; }
+void CliUiPort::Error(const std::string& text) {
+  FlushLog();
+  err_ << "kroki: " + text + '\n';
+}
 
 bool CliUiPort::Confirm(const std::string& text) {
+  FlushLog();
   err_ << text << (answer_ ? " Evet" : " Hayır") << '\n';
   return answer_;
 }
@@ -28,10 +55,11 @@ std::optional<std::string> CliUiPort::SaveFile(const std::string& caption, const
 
 std::optional<std::string> CliUiPort::ChooseFolder(const std::string& caption) { return NextPath(caption); }
 
-void CliUiPort::ProcessEvents() { out_.flush(); }
+void CliUiPort::ProcessEvents() { FlushLog(); }
 
 std::optional<std::string> CliUiPort::NextPath(const std::string& caption) {
   if (paths_.empty()) {
+    FlushLog();
     err_ << caption << ": cancelled (no path given)\n";
     return std::nullopt;
   }

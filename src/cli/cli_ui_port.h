@@ -1,6 +1,7 @@
 // CliUiPort: the UiPort of the kroki program.
 #pragma once
 
+#include <chrono>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -34,11 +35,15 @@ class CliUiPort final : public app::UiPort {
 
  private:
   std::optional<std::string> NextPath(const std::string& caption);
+  // Standard output is written before anything goes to standard error, so
+  // that the two read in the order they were written.
+  void FlushLog();
 
   std::ostream& out_;
   std::ostream& err_;
   bool answer_ = false;
   std::vector<std::string> paths_;
+  std::chrono::steady_clock::time_point last_flush_{};
 };
 
 }  // namespace kroki::cli

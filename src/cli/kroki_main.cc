@@ -16,8 +16,10 @@
 #include "cli/report_commands.h"
 #include "cli/reported_failure.h"
 #include "cli/sketch_commands.h"
+#include "host/process_memory.h"
 
 int main(int argc, char** argv) {
+  kroki::host::KeepFreedMemory();
   CLI::App program("kroki: cadastral measurement sketches", "kroki");
   program.require_subcommand(1);
   kroki::cli::AddDrawingCommands(program);

@@ -10,8 +10,10 @@
 #include "cadhost/render/gui_application.h"
 #include "hostapp/drawing_view.h"
 #include "hostapp/main_window.h"
+#include "host/process_memory.h"
 
 int main(int argc, char** argv) {
+  kroki::host::KeepFreedMemory();
   QApplication application(argc, argv);
   kroki::cadhost::render::KeepCNumbers();
   QApplication::setOrganizationName("kroki");
