@@ -19,6 +19,7 @@
 #include "db/compact.h"
 #include "db/profile.h"
 #include "db/project.h"
+#include "db/recommended_profile.h"
 #include "db/roles.h"
 #include "db/schema.h"
 
@@ -175,64 +176,22 @@ void RunBlocks(const DbOptions& options, const std::string& drawing) {
   for (const app::BlockItem& item : session.workspace->adalistbox().Items()) std::cout << item.text << "\n";
 }
 
-// The sample's role words and the flags their layers get in the profile,
-// with the heights their texts get on the printed sketch (mm): large
-// enough to read on A3, and small enough that the land use and owner fit
-// into the 2.5 mm steps under a parcel number.
-struct SampleRole {
-  const char* role;
-  std::vector<const char*> flags;
-  double height;
-};
-
 }  // namespace
-
-// The largest sheet load that suits the sample project.
-constexpr int kSampleMaxObje = 60;
 
 void CreateSampleProjectDatabase(const std::string& path, const sample::SampleReport& report,
                                  const app::Secret& password) {
-  namespace li = db::layerinfo;
-  const SampleRole roles[] = {
-      {"block", {li::kAdaAlan, li::kKrokiLayer}, 0.0},
-      {"parcel", {li::kParselAlan, li::kKrokiLayer}, 0.0},
-      {"building_registered", {li::kYapiTescilliAlan, li::kKrokiLayer}, 0.0},
-      {"building_unregistered", {li::kYapiTescilsizAlan, li::kKrokiLayer}, 0.0},
-      {"building_ruined", {li::kYapiYikikAlan, li::kKrokiLayer}, 0.0},
-      // Owners, land uses and old numbers reach the sketches as the labels
-      // under each parcel number (Malik_Nitelik), written from ParselGeo;
-      // the drawn texts would stand there a second time.
-      {"owner", {li::kMalik}, 1.5},
-      {"land_use", {li::kNitelik}, 1.5},
-      {"block_no", {li::kAdaNo, li::kKrokiLayer}, 3.0},
-      {"parcel_no", {li::kParselNo, li::kKrokiLayer}, 2.5},
-      {"old_parcel_no", {li::kEParselNo}, 1.5},
-      {"detail", {li::kDetayYazi, li::kKrokiLayer}, 1.0},
-      {"point", {li::kNoktaNo, li::kKrokiLayer}, 1.2},
-      {"balustrade", {li::kBalastro, li::kKrokiLayer}, 0.0},
-      {"road", {li::kKomsuAlan, li::kDisLayer}, 0.0},
-  };
   db::CreateProjectDatabase(path, password.Reveal());
   db::Database database(path, password.Reveal());
   const std::int64_t profile = db::FirstProfileId(database);
   db::Transaction transaction(database);
-  for (const SampleRole& role : roles) {
-    const auto layer = report.roles.find(role.role);
-    if (layer == report.roles.end()) continue;
-    std::vector<std::pair<std::string, bool>> flags;
-    for (const char* flag : role.flags) flags.emplace_back(flag, true);
-    db::EditRoleRow(database, profile, layer->second, flags, role.height);
+  // The sample's layers play the recommended roles, and its profile has
+  // the recommended switches: what `kroki init` gives a drawing of one's
+  // own.
+  for (const db::RecommendedRole& role : db::RecommendedRoles()) {
+    const auto layer = report.roles.find(std::string(role.role));
+    if (layer != report.roles.end()) db::ApplyRecommendedRole(database, profile, layer->second, role);
   }
-  // The sample's parcels carry 8 to 21 drawing objects each: sheets of up
-  // to 60 objects group a few parcels, where the general default of 15
-  // would leave most parcels alone.
-  database.Prepare("UPDATE FIRMA SET MaxObje = ?1 WHERE ID = ?2").BindAll(kSampleMaxObje, profile).Run();
-  // The sample's sketches show the parcels' boundary lines (where the point
-  // names and the frontages are written), the current sheet hatched in the
-  // legend map, the encroachment notes and the coordinate table.
-  for (const char* column : {"ParselHat", "LejantSol", "TECAVUZAYRI", "KoordinatListe"}) {
-    database.Prepare("UPDATE FIRMA SET " + db::QuoteIdentifier(column) + " = 1 WHERE ID = ?1").BindAll(profile).Run();
-  }
+  db::ApplyRecommendedSettings(database, profile);
   // The title block of the sample's sketches, filled as an office fills it
   // (the places and people are made up).
   const std::pair<const char*, const char*> title_block[] = {

@@ -12,6 +12,7 @@
 #include "cli/db_commands.h"
 #include "cli/drawing_commands.h"
 #include "cli/gis_commands.h"
+#include "cli/init_command.h"
 #include "cli/operation_commands.h"
 #include "cli/report_commands.h"
 #include "cli/reported_failure.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   CLI::App program("kroki: cadastral measurement sketches", "kroki");
   program.require_subcommand(1);
   kroki::cli::AddDrawingCommands(program);
+  kroki::cli::AddInitCommand(program);
   kroki::cli::AddDbCommands(program);
   kroki::cli::AddOperationCommands(program);
   kroki::cli::AddSketchCommands(program);

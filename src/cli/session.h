@@ -56,6 +56,15 @@ inline void AddDatabaseOptions(CLI::App* command, DbOptions& options, bool with_
   }
 }
 
+// A path of the profile (the template, the output folder) as the program
+// finds it: a relative one lies beside the project database. The text is
+// kept as it is otherwise, a trailing separator included.
+inline std::string BesideDatabase(const std::string& text, const std::string& database) {
+  if (text.empty() || std::filesystem::path(text).is_absolute()) return text;
+  const std::filesystem::path folder = std::filesystem::path(database).parent_path();
+  return folder.empty() ? text : (folder / text).string();
+}
+
 inline void AddAnswerOptions(CLI::App* command, DbOptions& options) {
   auto* yes = command->add_flag("--yes", options.yes, "Answer Yes to confirmations");
   auto* no = command->add_flag("--no", options.no, "Answer No to confirmations (the default)");

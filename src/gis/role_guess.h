@@ -12,8 +12,9 @@
 namespace kroki::gis {
 
 // The roles of well-known layer names ("ADA", "PARSEL", "PARSELNO", "BINA",
-// "MALIK", ...), compared without regard to case, with the flags and text
-// heights a sample project gives them; nothing for other names.
+// "MALIK", ...), compared without regard to case, with the recommended
+// flags and text heights (db/recommended_profile.h); nothing for other
+// names.
 std::optional<RoleSettings> GuessRoles(const std::string& layer_name);
 
 // The source field that holds what `wanted` names ("block", "parcel",

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GuessRoles, KnowsTheCommonLayerNamesWithoutRegardToCase) {
   EXPECT_EQ(GuessRoles("parsel")->flags, (std::vector<std::string>{"PARSEL_ALAN", "KROKI_LAYER"}));
   EXPECT_EQ(GuessRoles("ADA")->flags, (std::vector<std::string>{"ADA_ALAN", "KROKI_LAYER"}));
-  EXPECT_EQ(GuessRoles("PNO")->height, 2.0);
+  EXPECT_EQ(GuessRoles("PNO")->height, 2.5);
   EXPECT_FALSE(GuessRoles("ELEKTRIK_HATTI").has_value());
 }
 
