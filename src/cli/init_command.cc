@@ -31,6 +31,7 @@ namespace fs = std::filesystem;
 struct InitArgs {
   std::string drawing;
   std::string mapping;
+  std::string crs;
   DbOptions db;
 };
 
@@ -154,6 +155,7 @@ void RunInit(InitArgs args) {
   }
   std::optional<gis::ImportMapping> mapping;
   if (!args.mapping.empty()) mapping = gis::LoadMapping(args.mapping);
+  const std::optional<int> zone = ZoneOfDrawing(args.crs, args.drawing);
   const std::unique_ptr<cadhost::Document> document = cadhost::ReadDrawing(args.drawing);
   const std::vector<LayerRole> layers = ChooseRoles(*document, mapping);
 
@@ -178,6 +180,7 @@ void RunInit(InitArgs args) {
         db::EditRoleRow(database, profile, layer.layer, flags, layer.settings.height);
       }
       db::ApplyRecommendedSettings(database, profile);
+      if (zone) db::SetProjectCrs(database, *zone);
       transaction.Commit();
       const db::Profile settings = db::Profile::Load(database, profile);
       template_path = BesideDatabase(settings.KrokiSablon(), database_path);
@@ -220,6 +223,9 @@ void AddInitCommand(CLI::App& program) {
   init->add_option("DRAWING", args->drawing, "The project drawing (.ncz or .dxf)")->required();
   init->add_option("--db", args->db.database, "Project database to create (default: proje.kdb beside the drawing)");
   init->add_option("--map", args->mapping, "Mapping file (TOML) naming the roles of layers, as for kroki import");
+  init->add_option("--crs", args->crs,
+                   "Zone of the national grid the drawing is in, EPSG:5253 to EPSG:5259 (default: from the "
+                   "drawing's .prj file, when it has one)");
   init->add_option("--password-file", args->db.password_file,
                    "File whose first line is the database password (default: KROKI_DB_PASSWORD or the "
                    "db_password line of the configuration file)");

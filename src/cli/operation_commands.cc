@@ -73,13 +73,11 @@ void SaveDrawingThenCommit(cadhost::CadHost& host, const std::string& drawing, d
 
 void RunRead(const DrawingOptions& options) {
   std::optional<int> epsg;
-  try {
-    if (!options.crs.empty()) epsg = gis::ParseNationalGridCrs(options.crs);
-  } catch (const gis::GisError& e) {
-    throw CLI::ValidationError("--crs", e.what());
-  }
+  if (!options.crs.empty()) epsg = ZoneOfDrawing(options.crs, options.drawing);
   Session session(options.db, options.drawing, app::DatabaseAccess::kReadWrite,
                   !options.no_save && !options.drop_unreadable, "read into its database");
+  // A zone the project does not know yet may come from the drawing's .prj.
+  if (!epsg && !db::ProjectCrs(session.workspace->Database())) epsg = ZoneOfDrawing("", options.drawing);
   // The read clears the class of lines in the drawing and fills the
   // database from it; both are kept together or not at all.
   db::Transaction until_saved(session.workspace->Database());

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
@@ -23,6 +24,8 @@
 #include "cli/cli_ui_port.h"
 #include "db/project.h"
 #include "db/project_lock.h"
+#include "gis/gis_error.h"
+#include "gis/national_grid.h"
 
 namespace kroki::cli {
 
@@ -63,6 +66,30 @@ inline std::string BesideDatabase(const std::string& text, const std::string& da
   if (text.empty() || std::filesystem::path(text).is_absolute()) return text;
   const std::filesystem::path folder = std::filesystem::path(database).parent_path();
   return folder.empty() ? text : (folder / text).string();
+}
+
+// The zone of the national grid for a drawing: the one given (--crs), else
+// the one its .prj file names. Says on stdout where a zone came from, and
+// when a .prj names none. Throws CLI::ValidationError for a bad --crs.
+inline std::optional<int> ZoneOfDrawing(const std::string& crs, const std::string& drawing) {
+  if (!crs.empty()) {
+    try {
+      return gis::ParseNationalGridCrs(crs);
+    } catch (const gis::GisError& e) {
+      throw CLI::ValidationError("--crs", e.what());
+    }
+  }
+  const std::string prj = gis::PrjBeside(drawing);
+  if (prj.empty()) return std::nullopt;
+  std::ifstream file(prj, std::ios::binary);
+  const std::string wkt((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::optional<int> epsg = gis::NationalGridEpsgOfPrj(wkt);
+  if (epsg) {
+    std::cout << "Zone EPSG:" << *epsg << " of the national grid, from " << prj << "\n";
+  } else {
+    std::cout << prj << " names no zone of the national grid (EPSG:5253 to EPSG:5259); give it with --crs\n";
+  }
+  return epsg;
 }
 
 inline void AddAnswerOptions(CLI::App* command, DbOptions& options) {

@@ -2,6 +2,7 @@
 // zones, EPSG 5253 (central meridian 27°) to 5259 (45°).
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace kroki::gis {
@@ -27,5 +28,13 @@ int ZoneEpsgForLongitude(double longitude);
 // "EPSG:5254" or "5254" (case-insensitive prefix) for a zone of the
 // national grid. Throws GisError naming the text otherwise.
 int ParseNationalGridCrs(const std::string& text);
+// The zone of the national grid that the text of a .prj file (WKT 1 or 2,
+// as GIS and CAD programs write it beside a drawing) names: its outermost
+// EPSG code, else a TUREF/ITRF96 "TM" name with its central meridian
+// ("TUREF / TM30", "TUREF_TM30"). Nothing when it names no zone.
+std::optional<int> NationalGridEpsgOfPrj(const std::string& wkt);
+// The .prj file beside a drawing (same name, extension .prj in any case);
+// empty when there is none.
+std::string PrjBeside(const std::string& drawing);
 
 }  // namespace kroki::gis

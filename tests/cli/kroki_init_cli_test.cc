@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "db/profile.h"
+#include "db/project.h"
 #include "test_support.h"
 
 namespace kroki::cli {
@@ -182,6 +184,37 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"bad_mapping_file", "DRAWING --map DIR/bad.toml", "NO_SUCH_FLAG"},
                       RefusalCase{"mapping_file_missing", "DRAWING --map DIR/yok.toml", "yok.toml"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// The zone of the national grid comes from the drawing's .prj, or from
+// --crs, which wins.
+TEST_F(KrokiInitCli, RecordsTheZoneOfTheDrawingsPrj) {
+  WriteFile(dir_.File("kendi.PRJ"), R"(PROJCS["TUREF_TM36",GEOGCS["GCS_TUREF"],PROJECTION["Transverse_Mercator"]])");
+  const auto init = Kroki("init " + ShellQuote(drawing_));
+  ASSERT_EQ(init.exit_code, 0) << init.output;
+  EXPECT_NE(init.output.find("Zone EPSG:5256"), std::string::npos) << init.output;
+  EXPECT_EQ(db::ProjectCrs(*db::OpenProjectReadOnly(db_, "")), 5256);
+
+  fs::remove(db_);
+  fs::remove_all(dir_.File("templates"));
+  const auto given = Kroki("init " + ShellQuote(drawing_) + " --crs EPSG:5254");
+  ASSERT_EQ(given.exit_code, 0) << given.output;
+  EXPECT_EQ(db::ProjectCrs(*db::OpenProjectReadOnly(db_, "")), 5254);
+}
+
+// A project without a zone takes it from the .prj at its next read; one
+// with a zone keeps it.
+TEST_F(KrokiInitCli, ReadTakesTheZoneFromThePrjWhenTheProjectHasNone) {
+  ASSERT_EQ(Kroki("init " + ShellQuote(drawing_)).exit_code, 0);
+  EXPECT_EQ(db::ProjectCrs(*db::OpenProjectReadOnly(db_, "")), std::nullopt);
+  WriteFile(dir_.File("kendi.prj"), R"(PROJCS["TUREF / TM39",AUTHORITY["EPSG","5257"]])");
+  const std::string files = ShellQuote(drawing_) + " --db " + ShellQuote(db_);
+  const auto read = Kroki("read " + files);
+  ASSERT_EQ(read.exit_code, 0) << read.output;
+  EXPECT_EQ(db::ProjectCrs(*db::OpenProjectReadOnly(db_, "")), 5257);
+  WriteFile(dir_.File("kendi.prj"), R"(PROJCS["TUREF / TM27",AUTHORITY["EPSG","5253"]])");
+  ASSERT_EQ(Kroki("read " + files).exit_code, 0);
+  EXPECT_EQ(db::ProjectCrs(*db::OpenProjectReadOnly(db_, "")), 5257);
+}
 
 // An existing project is never changed: its roles stay as they were.
 TEST_F(KrokiInitCli, LeavesAnExistingProjectAsItIs) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -86,6 +87,16 @@ TEST(GuessRoles, KnowsTheCommonLayerNamesWithoutRegardToCase) {
   EXPECT_FALSE(GuessRoles("ELEKTRIK_HATTI").has_value());
 }
 
+// Owners, land uses and old numbers are written onto the sketch by the
+// labels under each parcel number: their drawn texts must not be sketch
+// texts too, or every parcel shows them twice.
+TEST(GuessRoles, TextsTheLabelsWriteAreNotSketchTexts) {
+  for (const char* layer : {"MALIK", "NITELIK", "ESKI_PARSELNO"}) {
+    ASSERT_TRUE(GuessRoles(layer).has_value()) << layer;
+    EXPECT_FALSE(GuessRoles(layer)->Has("KROKI_LAYER")) << layer;
+  }
+}
+
 TEST(GuessField, TakesAWellKnownFieldName) {
   const std::vector<std::string> fields = {"fid", "ADA_NO", "Parsel", "Malik"};
   EXPECT_EQ(GuessField("block", fields), "ADA_NO");
@@ -128,6 +139,39 @@ TEST(ParseNationalGridCrs, TakesOnlyTheZonesOfTheGrid) {
   EXPECT_THROW(ParseNationalGridCrs("EPSG:4326"), GisError);
   EXPECT_THROW(ParseNationalGridCrs("TM30"), GisError);
 }
+
+struct PrjCase {
+  const char* name;
+  const char* wkt;
+  std::optional<int> epsg;
+};
+
+class ZoneOfPrj : public ::testing::TestWithParam<PrjCase> {};
+
+TEST_P(ZoneOfPrj, IsTheProjectedSystemsOwnZone) { EXPECT_EQ(NationalGridEpsgOfPrj(GetParam().wkt), GetParam().epsg); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ZoneOfPrj,
+    ::testing::Values(
+        PrjCase{"wkt1_with_authorities",
+                R"(PROJCS["TUREF / TM33",GEOGCS["TUREF",DATUM["Turkish_National_Reference_Frame",)"
+                R"(SPHEROID["GRS 1980",6378137,298.257222101,AUTHORITY["EPSG","7019"]],AUTHORITY["EPSG","1057"]],)"
+                R"(AUTHORITY["EPSG","5252"]],PROJECTION["Transverse_Mercator"],)"
+                R"(PARAMETER["central_meridian",33],UNIT["metre",1,AUTHORITY["EPSG","9001"]],AUTHORITY["EPSG","5255"]])",
+                5255},
+        PrjCase{"esri_name_without_authority",
+                R"(PROJCS["TUREF_TM30",GEOGCS["GCS_TUREF",DATUM["D_Turkish_National_Reference_Frame",)"
+                R"(SPHEROID["GRS_1980",6378137.0,298.257222101]]],PROJECTION["Transverse_Mercator"]])",
+                5254},
+        PrjCase{"itrf96_name_in_lower_case", R"(projcs["itrf96 / tm 42"])", 5258},
+        PrjCase{"wkt2_id", R"(PROJCRS["TUREF / TM27",BASEGEOGCRS["TUREF"],ID["EPSG",5253]])", 5253},
+        PrjCase{"geographic_wgs84",
+                R"(GEOGCS["WGS 84",DATUM["WGS_1984",SPHEROID["WGS 84",6378137,298.257223563]],AUTHORITY["EPSG","4326"]])",
+                std::nullopt},
+        PrjCase{"utm_zone_35n", R"(PROJCS["WGS 84 / UTM zone 35N",AUTHORITY["EPSG","32635"]])", std::nullopt},
+        PrjCase{"tm_meridian_off_the_grid", R"(PROJCS["TUREF_TM31"])", std::nullopt},
+        PrjCase{"not_wkt", "binary \x01 garbage", std::nullopt}),
+    [](const ::testing::TestParamInfo<PrjCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kroki::gis
