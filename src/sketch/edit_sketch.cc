@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "db/roles.h"
+#include "sketch/block_number.h"
 #include "sketch/frontages.h"
 #include "sketch/point_names.h"
 #include "sketch/sketch_cleanup.h"
@@ -71,6 +72,8 @@ SheetParcelList EditSketch(app::Workspace& workspace, const std::string& block, 
     AddBuildingNames(workspace, rotation);
     AddNeighbourNames(workspace, rotation);
     ReplaceNeighbourNames(workspace);
+    // Last, when every other text stands where it will be printed.
+    FreeBlockNumber(workspace);
   } catch (const std::exception& e) {
     ui.Error(std::string(kEditFailed) + e.what());
   }
