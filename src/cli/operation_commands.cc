@@ -247,15 +247,6 @@ app::WindowState ParseRange(const std::string& text, app::WindowState window) {
   return window;
 }
 
-// A path of the profile (the template, the output folder) as the program
-// finds it: a relative one lies beside the project database. The text is
-// kept as it is otherwise, a trailing separator included.
-std::string BesideDatabase(const std::string& text, const std::string& database) {
-  if (text.empty() || std::filesystem::path(text).is_absolute()) return text;
-  const std::filesystem::path folder = std::filesystem::path(database).parent_path();
-  return folder.empty() ? text : (folder / text).string();
-}
-
 // Refuses a book that could not be written, before any sketch is built:
 // one that is no PDF, or whose folder is missing or not writable.
 void CheckBookFile(const std::string& book) {

@@ -122,6 +122,15 @@ inline void AddDropUnreadableOption(CLI::App* command, bool& drop_unreadable) {
                     "without this the command refuses and changes nothing)");
 }
 
+// A path of the profile (the template, the output folder) as the program
+// finds it: a relative one lies beside the project database. The text is
+// kept as it is otherwise, a trailing separator included.
+inline std::string BesideDatabase(const std::string& text, const std::string& database) {
+  if (text.empty() || std::filesystem::path(text).is_absolute()) return text;
+  const std::filesystem::path folder = std::filesystem::path(database).parent_path();
+  return folder.empty() ? text : (folder / text).string();
+}
+
 // Tells the user, on standard error, about an opening of the project
 // database that went on (a compaction skipped while another process has it).
 inline void PrintOpenNotice(const std::string& message) { std::cerr << message << '\n'; }

@@ -157,5 +157,29 @@ TEST_F(NeighbourImportTest, SecondImportKeepsOnlyItsOwnPairs) {
   EXPECT_EQ(db::LoadNeighbourNames(*database_), (std::vector<NeighbourName>{{"C", "Üçüncü"}}));
 }
 
+// xlrd, an independent reader of Excel 97-2003 files, finds the same
+// pairs in the .xls workbook: the columns by heading, one pair a row.
+TEST_F(NeighbourImportTest, ExcelWorkbookAgreesWithXlrd) {
+  const std::string path = testing::SourcePath("tests/fixtures/neighbours/komsu.xls");
+  const std::string script =
+      "import sys, xlrd\n"
+      "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+      "h = [str(v).strip() for v in s.row_values(0)]\n"
+      "a, b = h.index('Komşu Adı'), h.index('Komşu Kroki Adı')\n"
+      "for r in range(1, s.nrows):\n"
+      "    v = s.row_values(r)\n"
+      "    if v[a] or v[b]: sys.stdout.buffer.write((v[a] + '=' + v[b] + '\\n').encode('utf-8'))\n";
+  const testing::CommandResult oracle =
+      testing::Run(ShellQuote(testing::Python()) + " -c " + ShellQuote(script) + " " + ShellQuote(path));
+  ASSERT_EQ(oracle.exit_code, 0) << oracle.output;
+  ImportNeighbourNames(*database_, path);
+  std::string imported;
+  for (const NeighbourName& pair : db::LoadNeighbourNames(*database_)) {
+    imported += pair.name + "=" + pair.report_name + "\n";
+  }
+  EXPECT_EQ(imported, oracle.output);
+  EXPECT_EQ(imported, "ŞİŞLİ=Şişli Ağaçlık\nığdır=\n=Boş Ad Değil\n");
+}
+
 }  // namespace
 }  // namespace kroki::gis
