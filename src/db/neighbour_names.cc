@@ -44,8 +44,7 @@ int ClearNeighbourNames(Database& database) {
 
 Statement PrepareReportNameLookup(Database& database) {
   return database.Prepare(std::string("SELECT ") + column::kKomsuRaporAdi + " FROM " + Table() + " WHERE " +
-                          column::kKomsuAdi + " = ?1 AND " + column::kKomsuRaporAdi +
-                          " <> '' ORDER BY rowid LIMIT 1");
+                          column::kKomsuAdi + " = ?1 AND " + column::kKomsuRaporAdi + " <> '' ORDER BY rowid LIMIT 1");
 }
 
 std::optional<std::string> ReportNameOf(Database& database, const std::string& name) {

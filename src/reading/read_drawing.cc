@@ -114,9 +114,8 @@ struct Writers {
             "INSERT INTO binatecavuz (BINAADI, OVRALANADI, OVRALANTBK, OVERM) VALUES (?1, ?2, ?3, ?4)")),
         // A name the list holds already (the list may hold a name more
         // than once, so no key keeps it out) is not added again.
-        neighbour(database.Prepare(
-            "INSERT INTO tblListeKomsuAd (KOMSU_ADI, KOMSU_RAPOR_ADI) SELECT ?1, '' "
-            "WHERE NOT EXISTS (SELECT 1 FROM tblListeKomsuAd WHERE KOMSU_ADI = ?1)")) {}
+        neighbour(database.Prepare("INSERT INTO tblListeKomsuAd (KOMSU_ADI, KOMSU_RAPOR_ADI) SELECT ?1, '' "
+                                   "WHERE NOT EXISTS (SELECT 1 FROM tblListeKomsuAd WHERE KOMSU_ADI = ?1)")) {}
 
   Statement ada;
   Statement parcel;

@@ -23,8 +23,7 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view end) {
 std::vector<std::string> ListSketchFiles(const std::string& folder, std::string_view prefix) {
   std::vector<std::string> names;
   std::error_code error;
-  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
-       entry.increment(error)) {
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
     std::error_code kind;
     if (!entry->is_regular_file(kind)) continue;
     std::string name = entry->path().filename().string();

@@ -44,7 +44,7 @@ class KrokiNeighboursCli : public ::testing::Test {
   std::string Workbook(const std::string& name, const std::string& csv) {
     WriteText(dir_.File(name + ".csv"), csv);
     const auto made = kroki::testing::Run("ogr2ogr -f XLSX " + ShellQuote(dir_.File(name + ".xlsx")) + " " +
-                          ShellQuote(dir_.File(name + ".csv")) + " 2>&1");
+                                          ShellQuote(dir_.File(name + ".csv")) + " 2>&1");
     EXPECT_EQ(made.exit_code, 0) << made.output;
     return ShellQuote(dir_.File(name + ".xlsx"));
   }
@@ -56,14 +56,15 @@ class KrokiNeighboursCli : public ::testing::Test {
 };
 
 TEST_F(KrokiNeighboursCli, ImportListsClearsAndKeepsTheListOnAFailure) {
-  const auto imported =
-      Kroki(dir_, "neighbours import " + db_ + " " +
-                      Workbook("bir", "Not,Komşu Kroki Adı,Komşu Adı\nx,Şişli İğneada,ŞİŞLİ\n,,ığdır\ny,Çayırlık,Çayır\n"));
+  const auto imported = Kroki(
+      dir_, "neighbours import " + db_ + " " +
+                Workbook("bir", "Not,Komşu Kroki Adı,Komşu Adı\nx,Şişli İğneada,ŞİŞLİ\n,,ığdır\ny,Çayırlık,Çayır\n"));
   ASSERT_EQ(imported.exit_code, 0) << imported.output;
   EXPECT_TRUE(Contains(imported.output, "Komşu Ad Bilgileri Yüklendi")) << imported.output;
   EXPECT_EQ(List(), "ŞİŞLİ\tŞişli İğneada\nığdır\t\nÇayır\tÇayırlık\n");
 
-  const auto second = Kroki(dir_, "neighbours import " + db_ + " " + Workbook("iki", "Komşu Adı,Komşu Kroki Adı\nA,B\n"));
+  const auto second =
+      Kroki(dir_, "neighbours import " + db_ + " " + Workbook("iki", "Komşu Adı,Komşu Kroki Adı\nA,B\n"));
   ASSERT_EQ(second.exit_code, 0) << second.output;
   EXPECT_EQ(List(), "A\tB\n");
 

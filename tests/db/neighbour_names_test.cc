@@ -48,12 +48,11 @@ TEST_P(ReportNameTest, TakesTheFirstNonEmptyReportName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lookups, ReportNameTest,
-    ::testing::Values(
-        LookupCase{"OnceListed", {{"Çayır", "Çayırlık"}}, "Çayırlık"},
-        LookupCase{"EmptyFirstThenNamed", {{"Çayır", ""}, {"Çayır", "Zeta"}, {"Çayır", "Alfa"}}, "Zeta"},
-        LookupCase{"FirstOfTwoNamed", {{"Çayır", "Zeta"}, {"Çayır", "Alfa"}}, "Zeta"},
-        LookupCase{"OnlyEmpty", {{"Çayır", ""}}, std::nullopt},
-        LookupCase{"OtherNameOnly", {{"ÇAYIR", "Büyük"}, {"Cayir", "Ascii"}}, std::nullopt}),
+    ::testing::Values(LookupCase{"OnceListed", {{"Çayır", "Çayırlık"}}, "Çayırlık"},
+                      LookupCase{"EmptyFirstThenNamed", {{"Çayır", ""}, {"Çayır", "Zeta"}, {"Çayır", "Alfa"}}, "Zeta"},
+                      LookupCase{"FirstOfTwoNamed", {{"Çayır", "Zeta"}, {"Çayır", "Alfa"}}, "Zeta"},
+                      LookupCase{"OnlyEmpty", {{"Çayır", ""}}, std::nullopt},
+                      LookupCase{"OtherNameOnly", {{"ÇAYIR", "Büyük"}, {"Cayir", "Ascii"}}, std::nullopt}),
     [](const ::testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.label); });
 
 }  // namespace

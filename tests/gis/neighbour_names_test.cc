@@ -48,9 +48,8 @@ class NeighbourImportTest : public ::testing::Test {
     const std::string source = dir_.File(name + ".csv");
     WriteText(source, csv);
     const std::string target = dir_.File(name + "." + format);
-    const testing::CommandResult made =
-        testing::Run("ogr2ogr -f " + std::string(format == "ods" ? "ODS" : "XLSX") + " " + ShellQuote(target) +
-                     " " + ShellQuote(source) + " 2>&1");
+    const testing::CommandResult made = testing::Run("ogr2ogr -f " + std::string(format == "ods" ? "ODS" : "XLSX") +
+                                                     " " + ShellQuote(target) + " " + ShellQuote(source) + " 2>&1");
     EXPECT_EQ(made.exit_code, 0) << made.output;
     return target;
   }
@@ -112,10 +111,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "xlsx",
                    "Komşu Kroki Adı,Komşu Adı\nZeytinlik,ZEYTİNLİK\nÇayırlık,ÇAYIR\n",
                    {{"ZEYTİNLİK", "Zeytinlik"}, {"ÇAYIR", "Çayırlık"}}},
-        ImportCase{"ExtraColumnsAreLeftOut",
-                   "ods",
-                   "Sıra,Komşu Adı,Not,Komşu Kroki Adı,Başka\n1,Ahmet Şığ,x,Ahmet Şığ Vârisleri,y\n2,Çayır,,Çayırlık,\n",
-                   {{"Ahmet Şığ", "Ahmet Şığ Vârisleri"}, {"Çayır", "Çayırlık"}}},
+        ImportCase{
+            "ExtraColumnsAreLeftOut",
+            "ods",
+            "Sıra,Komşu Adı,Not,Komşu Kroki Adı,Başka\n1,Ahmet Şığ,x,Ahmet Şığ Vârisleri,y\n2,Çayır,,Çayırlık,\n",
+            {{"Ahmet Şığ", "Ahmet Şığ Vârisleri"}, {"Çayır", "Çayırlık"}}},
         ImportCase{"EmptyCellsGiveEmptyTexts",
                    "xlsx",
                    "Komşu Adı,Komşu Kroki Adı\nBoş Rapor,\n,Adsız\n,\nSon,Son Ad\n",
@@ -128,10 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "xlsx",
                    "Komşu Adı,Komşu Kroki Adı\nÇayır,\nÇayır,Çayırlık\nÇayır,Başka\n",
                    {{"Çayır", ""}, {"Çayır", "Çayırlık"}, {"Çayır", "Başka"}}},
-        ImportCase{"ExcelNinetySevenWorkbook",
-                   "xls",
-                   "",
-                   {{"ŞİŞLİ", "Şişli Ağaçlık"}, {"ığdır", ""}, {"", "Boş Ad Değil"}}},
+        ImportCase{
+            "ExcelNinetySevenWorkbook", "xls", "", {{"ŞİŞLİ", "Şişli Ağaçlık"}, {"ığdır", ""}, {"", "Boş Ad Değil"}}},
         ImportCase{"MissingColumnKeepsTheOldList",
                    "xlsx",
                    "Komşu Adı,Rapor Adı\nÇayır,Çayırlık\n",
@@ -142,11 +140,20 @@ INSTANTIATE_TEST_SUITE_P(
                    "Liste,\nKomşu Adı,Komşu Kroki Adı\n",
                    {},
                    "has no column \"Komşu Adı\""},
-        ImportCase{"TextFileNamedXlsxIsNoWorkbook", "xlsx-text", "Komşu Adı,Komşu Kroki Adı\n", {},
+        ImportCase{"TextFileNamedXlsxIsNoWorkbook",
+                   "xlsx-text",
+                   "Komşu Adı,Komşu Kroki Adı\n",
+                   {},
                    "not a workbook that can be read (.xls, .xlsx or .ods)"},
-        ImportCase{"CsvFileIsNoWorkbook", "csv", "Komşu Adı,Komşu Kroki Adı\nÇayır,Çayırlık\n", {},
+        ImportCase{"CsvFileIsNoWorkbook",
+                   "csv",
+                   "Komşu Adı,Komşu Kroki Adı\nÇayır,Çayırlık\n",
+                   {},
                    "not a workbook that can be read (.xls, .xlsx or .ods)"},
-        ImportCase{"TextFileNamedXlsIsNoWorkbook", "xls-text", "not a workbook", {},
+        ImportCase{"TextFileNamedXlsIsNoWorkbook",
+                   "xls-text",
+                   "not a workbook",
+                   {},
                    "not a workbook that can be read (.xls, .xlsx or .ods)"},
         ImportCase{"MissingFile", "none", nullptr, {}, "no such file"}),
     [](const ::testing::TestParamInfo<ImportCase>& info) { return std::string(info.param.label); });

@@ -7,8 +7,7 @@
 namespace {
 
 const kroki::gis::GdalModule kModule{kroki::gis::kGdalModuleVersion, &kroki::gis::gdal::ImportWithGdal,
-                                     &kroki::gis::gdal::WriteGeoPackage,
-                                     &kroki::gis::gdal::ReadFirstSheetWithGdal};
+                                     &kroki::gis::gdal::WriteGeoPackage, &kroki::gis::gdal::ReadFirstSheetWithGdal};
 
 }  // namespace
 

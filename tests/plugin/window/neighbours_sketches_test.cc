@@ -65,8 +65,8 @@ class NeighbourListTest : public TForm1Test {
 
   std::vector<std::string> Stored() {
     std::vector<std::string> rows;
-    db::Statement all = window_->Session().Database().Prepare(
-        "SELECT KOMSU_ADI, KOMSU_RAPOR_ADI FROM tblListeKomsuAd ORDER BY rowid");
+    db::Statement all =
+        window_->Session().Database().Prepare("SELECT KOMSU_ADI, KOMSU_RAPOR_ADI FROM tblListeKomsuAd ORDER BY rowid");
     while (all.Step()) rows.push_back(all.Text(0) + "=" + all.Text(1));
     return rows;
   }
