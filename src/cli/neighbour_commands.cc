@@ -79,37 +79,36 @@ void AddNeighbourCommands(CLI::App& program) {
   {
     auto options = std::make_shared<DbOptions>();
     auto file = std::make_shared<std::string>();
-    CLI::App* import = neighbours->add_subcommand(
+    CLI::App* import_command = neighbours->add_subcommand(
         "import",
         "Replace the list by the columns \"Komşu Adı\" and \"Komşu Kroki Adı\" of a workbook's first sheet "
         "(.xls, .xlsx or .ods; \"Komşu Adı Excelden Al\")");
-    AddDatabaseOptions(import, *options, false);
-    import->add_option("FILE", *file, "Workbook (.xls, .xlsx or .ods)")->required();
-    import->callback([options, file] { RunNeighboursImport(*options, *file);
-  });
+    AddDatabaseOptions(import_command, *options, false);
+    import_command->add_option("FILE", *file, "Workbook (.xls, .xlsx or .ods)")->required();
+    import_command->callback([options, file] { RunNeighboursImport(*options, *file); });
+  }
+  {
+    auto options = std::make_shared<DbOptions>();
+    CLI::App* clear = neighbours->add_subcommand("clear", "Delete every row of the list (\"Komşu Adlarını Temizle\")");
+    AddDatabaseOptions(clear, *options, false);
+    clear->callback([options] { RunNeighboursClear(*options); });
+  }
+  {
+    auto options = std::make_shared<DbOptions>();
+    CLI::App* list = neighbours->add_subcommand(
+        "list", "Print the list: name and report name, tab-separated, one pair per line, in row order");
+    AddDatabaseOptions(list, *options, false);
+    list->callback([options] { RunNeighboursList(*options); });
+  }
+  {
+    auto options = std::make_shared<SketchesOptions>();
+    CLI::App* sketches = program.add_subcommand(
+        "sketches", "List the sketch files (.ncz) of the profile's output folder, one per line (\"Kroki Listesi\")");
+    AddDatabaseOptions(sketches, options->db, true);
+    sketches->add_option("--prefix", options->prefix,
+                         "Only the files whose name begins with this text (compared without regard to case)");
+    sketches->callback([options] { RunSketches(*options); });
+  }
 }
-{
-  auto options = std::make_shared<DbOptions>();
-  CLI::App* clear = neighbours->add_subcommand("clear", "Delete every row of the list (\"Komşu Adlarını Temizle\")");
-  AddDatabaseOptions(clear, *options, false);
-  clear->callback([options] { RunNeighboursClear(*options); });
-}
-{
-  auto options = std::make_shared<DbOptions>();
-  CLI::App* list = neighbours->add_subcommand(
-      "list", "Print the list: name and report name, tab-separated, one pair per line, in row order");
-  AddDatabaseOptions(list, *options, false);
-  list->callback([options] { RunNeighboursList(*options); });
-}
-{
-  auto options = std::make_shared<SketchesOptions>();
-  CLI::App* sketches = program.add_subcommand(
-      "sketches", "List the sketch files (.ncz) of the profile's output folder, one per line (\"Kroki Listesi\")");
-  AddDatabaseOptions(sketches, options->db, true);
-  sketches->add_option("--prefix", options->prefix,
-                       "Only the files whose name begins with this text (compared without regard to case)");
-  sketches->callback([options] { RunSketches(*options); });
-}
-}  // namespace kroki::cli
 
 }  // namespace kroki::cli

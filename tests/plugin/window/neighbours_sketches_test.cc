@@ -73,13 +73,13 @@ class NeighbourListTest : public TForm1Test {
 };
 
 TEST_F(NeighbourListTest, MenuEntriesImportAndClearTheList) {
-  QAction* import = MenuEntry("Komşu Adı Excelden Al");
+  QAction* import_entry = MenuEntry("Komşu Adı Excelden Al");
   QAction* clear = MenuEntry("Komşu Adlarını Temizle");
-  ASSERT_NE(import, nullptr);
+  ASSERT_NE(import_entry, nullptr);
   ASSERT_NE(clear, nullptr);
 
   dialogs_.paths.push_back(Workbook("komsu", "Komşu Kroki Adı,Not,Komşu Adı\nŞişli İğneada,x,ŞİŞLİ\n,y,ığdır\n"));
-  import->trigger();
+  import_entry->trigger();
   ASSERT_TRUE(dialogs_.errors.empty()) << dialogs_.errors.front();
   EXPECT_EQ(dialogs_.filters.back(), "Excel (*.xls *.xlsx *.ods)");
   EXPECT_EQ(dialogs_.informations, (std::vector<std::string>{"Komşu Ad Bilgileri Yüklendi"}));
@@ -90,7 +90,7 @@ TEST_F(NeighbourListTest, MenuEntriesImportAndClearTheList) {
   // A workbook without one of the columns: the error box says which, and
   // the list stays.
   dialogs_.paths.push_back(Workbook("eksik", "Komşu Adı,Rapor\nA,B\n"));
-  import->trigger();
+  import_entry->trigger();
   ASSERT_EQ(dialogs_.errors.size(), 1u);
   EXPECT_EQ(dialogs_.errors.front().rfind("Askı oku işleminde hata oluştu..", 0), 0u) << dialogs_.errors.front();
   EXPECT_NE(dialogs_.errors.front().find("has no column \"Komşu Kroki Adı\""), std::string::npos)
@@ -98,7 +98,7 @@ TEST_F(NeighbourListTest, MenuEntriesImportAndClearTheList) {
   EXPECT_EQ(Stored(), imported);
 
   // No file chosen: nothing happens.
-  import->trigger();
+  import_entry->trigger();
   EXPECT_EQ(dialogs_.errors.size(), 1u);
   EXPECT_EQ(Stored(), imported);
 
