@@ -13,6 +13,7 @@
 #include "cli/drawing_commands.h"
 #include "cli/gis_commands.h"
 #include "cli/init_command.h"
+#include "cli/neighbour_commands.h"
 #include "cli/operation_commands.h"
 #include "cli/report_commands.h"
 #include "cli/reported_failure.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   kroki::cli::AddOperationCommands(program);
   kroki::cli::AddSketchCommands(program);
   kroki::cli::AddGisCommands(program);
+  kroki::cli::AddNeighbourCommands(program);
   kroki::cli::AddCheckCommands(program);
   kroki::cli::AddReportCommands(program);
   try {

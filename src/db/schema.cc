@@ -107,7 +107,11 @@ const char* const kCreatedTables[][2] = {
     {"TblIrt",
      "CREATE TABLE TblIrt (ID INTEGER PRIMARY KEY AUTOINCREMENT, ADA TEXT, PARSEL TEXT, IRTAD TEXT, ALAN REAL, "
      "NoktaAdi TEXT, x REAL, y REAL, TABAKA TEXT, CEPHE REAL)"},
-    {"tblListeKomsuAd", "CREATE TABLE tblListeKomsuAd (KOMSU_ADI TEXT PRIMARY KEY, KOMSU_RAPOR_ADI TEXT)"},
+    // A name may be listed more than once (the first row with a report
+    // name counts); rows are kept in the order they were added (rowid).
+    {"tblListeKomsuAd",
+     "CREATE TABLE tblListeKomsuAd (KOMSU_ADI TEXT, KOMSU_RAPOR_ADI TEXT); "
+     "CREATE INDEX tblListeKomsuAd_KOMSU_ADI ON tblListeKomsuAd (KOMSU_ADI)"},
     {"AKontrolList",
      "CREATE TABLE AKontrolList (ID INTEGER PRIMARY KEY AUTOINCREMENT, HATATIP TEXT, PARSEL1 TEXT, PARSEL1Pos INTEGER, "
      "PARSEL2 TEXT, PARSEL2Pos INTEGER, CAKISMA REAL)"},

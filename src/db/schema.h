@@ -14,8 +14,9 @@ namespace kroki::db {
 // the division's pairs (qrparam1) without the Koor_digit factor; opening a
 // version 1 database recreates the views. Version 3 holds the block and
 // parcel names of PARSEL_NOKTA as text; opening an older database rebuilds
-// that table.
-inline constexpr int kSchemaVersion = 3;
+// that table. Version 4 lets tblListeKomsuAd list a name more than once;
+// an older table, keyed by KOMSU_ADI, is rebuilt keeping its rows.
+inline constexpr int kSchemaVersion = 4;
 
 // The columns of the settings profile and the layer roles, as a new
 // database has them (SQL column definitions, one table each).

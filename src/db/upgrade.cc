@@ -186,6 +186,58 @@ void MakePointNamesText(Database& database) {
   database.Exec("ALTER TABLE " + QuoteIdentifier(rebuilt) + " RENAME TO " + QuoteIdentifier(table::kParselNokta));
 }
 
+// Layout version 4: tblListeKomsuAd may list a name more than once. An
+// older table has KOMSU_ADI as its key (or a unique index on it); it is
+// rebuilt without the key, keeping every row in its order (rowid) and
+// every column it has beyond the current ones.
+void AllowRepeatedNeighbourNames(Database& database) {
+  const std::string table = table::kListeKomsuAd;
+  if (!database.HasTable(table)) return;
+  const std::string name_column = AsciiLower(listekomsuad::kKomsuAdi);
+  struct Column {
+    std::string name, type;
+  };
+  std::vector<Column> columns;
+  bool keyed = false;
+  {
+    Statement info = database.Prepare("PRAGMA table_info(" + QuoteIdentifier(table) + ")");
+    while (info.Step()) {
+      columns.push_back({info.Text(1), info.Text(2)});
+      if (info.Int(5) > 0) keyed = true;
+    }
+  }
+  {
+    Statement indexes = database.Prepare("PRAGMA index_list(" + QuoteIdentifier(table) + ")");
+    std::vector<std::string> unique;
+    while (indexes.Step()) {
+      if (indexes.Int(2) != 0) unique.push_back(indexes.Text(1));
+    }
+    for (const std::string& index : unique) {
+      Statement indexed = database.Prepare("PRAGMA index_info(" + QuoteIdentifier(index) + ")");
+      while (indexed.Step()) {
+        if (AsciiLower(indexed.Text(2)) == name_column) keyed = true;
+      }
+    }
+  }
+  if (!keyed) return;
+
+  const std::string rebuilt = "kroki_rebuilt_" + table;
+  std::string definitions;
+  std::string names;
+  for (const Column& column : columns) {
+    definitions += (definitions.empty() ? "" : ", ") + QuoteIdentifier(column.name) + " " + column.type;
+    names += (names.empty() ? "" : ", ") + QuoteIdentifier(column.name);
+  }
+  database.Exec("DROP TABLE IF EXISTS " + QuoteIdentifier(rebuilt));
+  database.Exec("CREATE TABLE " + QuoteIdentifier(rebuilt) + " (" + definitions + ")");
+  database.Exec("INSERT INTO " + QuoteIdentifier(rebuilt) + " (" + names + ") SELECT " + names + " FROM " +
+                QuoteIdentifier(table) + " ORDER BY rowid");
+  database.Exec("DROP TABLE " + QuoteIdentifier(table));
+  database.Exec("ALTER TABLE " + QuoteIdentifier(rebuilt) + " RENAME TO " + QuoteIdentifier(table));
+  database.Exec("CREATE INDEX IF NOT EXISTS " + QuoteIdentifier(table + "_" + listekomsuad::kKomsuAdi) + " ON " +
+                QuoteIdentifier(table) + " (" + QuoteIdentifier(listekomsuad::kKomsuAdi) + ")");
+}
+
 bool ViewsMissing(Database& database) {
   for (const char* view : {table::kSmalik, table::kQrParam1, table::kQrMinMaxCoor}) {
     if (!database.HasTable(view)) return true;
@@ -211,6 +263,7 @@ void Upgrade(Database& database) {
   CreateMissingListedTables(database);
   CreateMissingLayoutTables(database);
   MakePointNamesText(database);
+  AllowRepeatedNeighbourNames(database);
   if (version < kSchemaVersion) SetSchemaVersion(database, kSchemaVersion);
   if (version < kSchemaVersion || ViewsMissing(database)) CreateViews(database);
   transaction.Commit();

@@ -52,4 +52,6 @@ ImportReport ImportSources(host::HostApp& app, const ImportOptions& options) {
   return LoadGdalModule().import_sources(app, options);
 }
 
+SheetTable ReadFirstSheet(const std::string& path) { return LoadGdalModule().read_first_sheet(path); }
+
 }  // namespace kroki::gis

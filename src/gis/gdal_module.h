@@ -15,6 +15,7 @@
 
 #include "gis/export_data.h"
 #include "gis/importer.h"
+#include "gis/spreadsheet.h"
 #include "host/host_app.h"
 
 namespace kroki::gis {
@@ -27,9 +28,11 @@ struct GdalModule {
   // Makes data a GeoPackage in the zone epsg and returns the file's bytes
   // (the caller saves them). Throws GisError.
   std::string (*write_geopackage)(const ExportData& data, int epsg) = nullptr;
+  // See ReadFirstSheet.
+  SheetTable (*read_first_sheet)(const std::string& path) = nullptr;
 };
 
-inline constexpr int kGdalModuleVersion = 2;
+inline constexpr int kGdalModuleVersion = 3;
 // The module's entry, looked up by this name.
 inline constexpr const char* kGdalModuleEntry = "kroki_gdal_module";
 

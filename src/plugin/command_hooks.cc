@@ -2,8 +2,10 @@
 
 #include <dlfcn.h>
 
+#include <exception>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,8 @@
 #include <QString>
 
 #include "checks/run_checks.h"
+#include "db/neighbour_names.h"
+#include "gis/neighbour_names.h"
 #include "host/host_app.h"
 #include "plugin/report_view.h"
 #include "plugin/window_ui_port.h"
@@ -184,6 +188,24 @@ void ExportList(app::Workspace& workspace, app::ExportTarget target) {
   workspace.Ui().Log(written + " yazıldı.");
 }
 
+// "Komşu Adı Excelden Al": the workbook is read and checked whole first;
+// the list is replaced only when all of it could be read, else it stays
+// as it was and the error box says what was wrong.
+void ImportNeighbourNames(app::Workspace& workspace) {
+  const std::optional<std::string> path =
+      workspace.Ui().OpenFile("Komşu Adı Excelden Al", "Excel (*.xls *.xlsx *.ods)");
+  if (!path) return;
+  try {
+    gis::ImportNeighbourNames(workspace.Database(), *path);
+  } catch (const std::exception& e) {
+    throw std::runtime_error(std::string(gis::kImportFailed) + e.what());
+  }
+  workspace.Ui().Information(gis::kNamesLoaded);
+}
+
+// "Komşu Adlarını Temizle".
+void ClearNeighbourNames(app::Workspace& workspace) { db::ClearNeighbourNames(workspace.Database()); }
+
 }  // namespace
 
 CommandHooks DefaultCommandHooks() {
@@ -191,6 +213,8 @@ CommandHooks DefaultCommandHooks() {
   hooks.kontrol = RunChecks;
   hooks.report = Report;
   hooks.export_list = ExportList;
+  hooks.import_neighbour_names = ImportNeighbourNames;
+  hooks.clear_neighbour_names = ClearNeighbourNames;
   return hooks;
 }
 

@@ -19,8 +19,8 @@ void NeighbourNamesModel::Load(db::Database* database) {
   rows_.clear();
   if (database_ != nullptr) {
     db::Statement rows = database_->Prepare("SELECT " + std::string(column::kKomsuAdi) + ", " + column::kKomsuRaporAdi +
-                                            " FROM " + kTable + " ORDER BY " + column::kKomsuAdi);
-    while (rows.Step()) rows_.push_back({rows.Text(0), rows.Text(1), true});
+                                            ", rowid FROM " + kTable + " ORDER BY rowid");
+    while (rows.Step()) rows_.push_back({rows.Text(0), rows.Text(1), rows.Int(2)});
   }
   endResetModel();
 }
@@ -37,8 +37,8 @@ void NeighbourNamesModel::DeleteRow(int row) {
   if (row < 0 || row >= rowCount()) return;
   try {
     const Row& doomed = rows_[static_cast<std::size_t>(row)];
-    if (doomed.stored && database_ != nullptr) {
-      database_->Prepare("DELETE FROM " + kTable + " WHERE " + column::kKomsuAdi + " = ?").BindAll(doomed.name).Run();
+    if (doomed.rowid != 0 && database_ != nullptr) {
+      database_->Prepare("DELETE FROM " + kTable + " WHERE rowid = ?").BindAll(doomed.rowid).Run();
     }
   } catch (const std::exception& e) {
     if (on_error_) on_error_(e.what());
@@ -90,7 +90,7 @@ bool NeighbourNamesModel::setData(const QModelIndex& index, const QVariant& valu
 void NeighbourNamesModel::Store(Row& row, int column_index, const std::string& text) {
   Row changed = row;
   (column_index == 0 ? changed.name : changed.report_name) = text;
-  if (!row.stored) {
+  if (row.rowid == 0) {
     // A new row goes into the table once it has a name.
     if (!changed.name.empty()) {
       database_
@@ -98,13 +98,13 @@ void NeighbourNamesModel::Store(Row& row, int column_index, const std::string& t
                     ") VALUES (?, ?)")
           .BindAll(changed.name, changed.report_name)
           .Run();
-      changed.stored = true;
+      changed.rowid = database_->LastInsertId();
     }
   } else {
     database_
-        ->Prepare("UPDATE " + kTable + " SET " + column::kKomsuAdi + " = ?, " + column::kKomsuRaporAdi + " = ? WHERE " +
-                  column::kKomsuAdi + " = ?")
-        .BindAll(changed.name, changed.report_name, row.name)
+        ->Prepare("UPDATE " + kTable + " SET " + column::kKomsuAdi + " = ?, " + column::kKomsuRaporAdi +
+                  " = ? WHERE rowid = ?")
+        .BindAll(changed.name, changed.report_name, row.rowid)
         .Run();
   }
   row = changed;

@@ -1,9 +1,13 @@
 // NeighbourNamesModel: the neighbour-name list of the checks page
 // (tblListeKomsuAd: a neighbour area's name and the name a sketch shows
-// for it). Rows are added, edited and deleted in place and stored at once;
-// a new row is stored when its name is first given.
+// for it). Rows are shown in the table's order (rowid), which decides
+// which report name counts for a name listed twice. They are added, edited
+// and deleted in place and stored at once, each row by its rowid (a name
+// may stand in several rows); a new row is stored when its name is first
+// given.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,7 +45,7 @@ class NeighbourNamesModel : public QAbstractTableModel {
   struct Row {
     std::string name;         // KOMSU_ADI; empty while a new row is unnamed
     std::string report_name;  // KOMSU_RAPOR_ADI
-    bool stored = false;
+    std::int64_t rowid = 0;   // the stored row; 0 while not stored
   };
   void Store(Row& row, int column, const std::string& text);
 

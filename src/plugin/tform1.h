@@ -20,6 +20,7 @@ class QAbstractItemModel;
 class QCheckBox;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
@@ -93,6 +94,8 @@ class TForm1 final : public QWidget, private host::ViewListener {
   void RefreshLists();
   void RefreshBlockList();
   void RefreshSketchList();
+  // A double-click on the sketch list opens that sketch in the host's view.
+  void OnSketchOpen(QListWidgetItem* item);
   void OnPageChanging(int next);
   void OnListMenu(QTableView* grid, app::ExportTarget target, const QPoint& position);
   void OnZoom(QTableView* grid, const char* field);
@@ -149,6 +152,10 @@ class TForm1 final : public QWidget, private host::ViewListener {
   QPlainTextEdit* log_ = nullptr;
   QListWidget* blocks_ = nullptr;
   QListWidget* sketches_ = nullptr;
+  // The sketch list: its folder (the output folder) and the text its file
+  // names begin with (the list prefix; empty: every sketch).
+  std::string sketch_folder_;
+  std::string sketch_prefix_;
   QProgressBar* progress_ = nullptr;
   QLabel* progress_label_ = nullptr;
   QMenu* list_menu_ = nullptr;

@@ -1,6 +1,6 @@
 // The window's lists: filling them from the session, the page change, the
-// shared context menu and zooming to a row's object.
-#include <algorithm>
+// shared context menu, zooming to a row's object and opening a sketch of
+// the sketch list.
 #include <exception>
 #include <filesystem>
 
@@ -12,11 +12,13 @@
 
 #include "db/names.h"
 #include "db/queries.h"
+#include "host/host_app.h"
 #include "plugin/neighbour_names_model.h"
 #include "plugin/project_path.h"
 #include "plugin/row_model.h"
 #include "plugin/tform1.h"
 #include "plugin/window_ui_port.h"
+#include "sketch/sketch_list.h"
 #include "sketch/sketch_run.h"
 
 namespace kroki::plugin {
@@ -89,22 +91,29 @@ void TForm1::RefreshBlockList() {
 
 void TForm1::RefreshSketchList() {
   sketches_->clear();
+  sketch_folder_.clear();
   if (!workspace_->IsOpen()) return;
-  // The sketches of the project: ".ncz" files of the output folder.
+  // The sketches of the project: ".ncz" files of the output folder whose
+  // names begin with the list prefix.
   const std::string prefix = BesideDatabase(workspace_->Profile().KayitYeri(), workspace_->Database().Path());
   if (prefix.empty()) return;
-  const std::filesystem::path folder = sketch::OutputFolderOf(prefix);
-  std::vector<QString> names;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    if (!entry.is_regular_file(error)) continue;
-    const QString name = QString::fromStdString(entry.path().filename().string());
-    if (name.endsWith(QStringLiteral(".ncz"), Qt::CaseInsensitive)) names.push_back(name);
+  sketch_folder_ = sketch::OutputFolderOf(prefix);
+  for (const std::string& name : sketch::ListSketchFiles(sketch_folder_, sketch_prefix_)) {
+    sketches_->addItem(QString::fromStdString(name));
   }
-  std::sort(names.begin(), names.end(),
-            [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
-  for (const QString& name : names) sketches_->addItem(name);
-  sketches_->setToolTip(QString::fromStdString(folder.string()));
+  sketches_->setToolTip(QString::fromStdString(sketch_folder_));
+}
+
+void TForm1::OnSketchOpen(QListWidgetItem* item) {
+  if (item == nullptr || running_ || sketch_folder_.empty()) return;
+  const std::string path = (std::filesystem::path(sketch_folder_) / item->text().toStdString()).string();
+  try {
+    host_.OpenDrawing(path, 1, -1);
+  } catch (const std::exception& e) {
+    // A file deleted since the list was shown ends here; the window stays
+    // usable.
+    ShowError(e.what());
+  }
 }
 
 void TForm1::OnPageChanging(int /*next*/) {

@@ -461,6 +461,7 @@ QWidget* TForm1::BuildSketchListPage() {
   sketches_ = new QListWidget;
   sketches_->setObjectName("cxkrokiList");
   sketches_->setViewMode(QListView::ListMode);
+  connect(sketches_, &QListWidget::itemDoubleClicked, this, &TForm1::OnSketchOpen);
   layout->addWidget(sketches_, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(CommandButton("btnTekDosya", "Tek Dosya Oluştur", &TForm1::OnTekDosya));

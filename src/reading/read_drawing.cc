@@ -112,8 +112,10 @@ struct Writers {
             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)")),
         overlap(database.Prepare(
             "INSERT INTO binatecavuz (BINAADI, OVRALANADI, OVRALANTBK, OVERM) VALUES (?1, ?2, ?3, ?4)")),
-        neighbour(
-            database.Prepare("INSERT OR IGNORE INTO tblListeKomsuAd (KOMSU_ADI, KOMSU_RAPOR_ADI) VALUES (?1, '')")) {}
+        // A name the list holds already (the list may hold a name more
+        // than once, so no key keeps it out) is not added again.
+        neighbour(database.Prepare("INSERT INTO tblListeKomsuAd (KOMSU_ADI, KOMSU_RAPOR_ADI) SELECT ?1, '' "
+                                   "WHERE NOT EXISTS (SELECT 1 FROM tblListeKomsuAd WHERE KOMSU_ADI = ?1)")) {}
 
   Statement ada;
   Statement parcel;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "db/names.h"
+#include "db/neighbour_names.h"
 #include "db/roles.h"
 #include "host/host_app.h"
 #include "host/split.h"
@@ -239,10 +240,8 @@ void WriteNeighbourNames(app::Workspace& workspace, double rotation) {
 
 void WriteReportNames(app::Workspace& workspace) {
   HostApp& app = workspace.Host();
-  namespace col = db::listekomsuad;
-  db::Statement report_name =
-      workspace.Database().Prepare(std::string("SELECT ") + col::kKomsuRaporAdi + " FROM " + db::table::kListeKomsuAd +
-                                   " WHERE " + col::kKomsuRaporAdi + " <> '' AND " + col::kKomsuAdi + " = ?1");
+  // A name listed more than once takes the first report name in row order.
+  db::Statement report_name = db::PrepareReportNameLookup(workspace.Database());
   HostObject text;
   host::HostScan scan = app.BeginScan(std::nullopt, HostEnumSet{}, HostEnumSet{host::kTypeText});
   while (scan.NextObject(text)) {

@@ -250,9 +250,10 @@ TEST_F(UpgradeTest, CreatesTheMissingTablesComparingNamesWithoutCase) {
   int list_tables = 0;
   for (const std::string& name : database_->TableNames()) list_tables += AsciiLower(name) == "akontrollist";
   EXPECT_EQ(list_tables, 1);
-  // The keys of the created tables.
+  // The neighbour-name list as created may list a name twice.
   database_->Exec("INSERT INTO tblListeKomsuAd (KOMSU_ADI, KOMSU_RAPOR_ADI) VALUES ('Yol', 'YOL')");
-  EXPECT_THROW(database_->Exec("INSERT INTO tblListeKomsuAd (KOMSU_ADI) VALUES ('Yol')"), DbError);
+  database_->Exec("INSERT INTO tblListeKomsuAd (KOMSU_ADI) VALUES ('Yol')");
+  EXPECT_EQ(database_->QueryValue("SELECT COUNT(*) FROM tblListeKomsuAd"), Value{std::int64_t{2}});
 }
 
 TEST_F(UpgradeTest, ViewsWorkAfterwards) {
@@ -315,6 +316,44 @@ TEST(UpgradeOfAVersionTwoDatabase, HoldsTheBlockAndParcelNamesOfPointsAsText) {
   // A second opening leaves the rebuilt table alone.
   Upgrade(database);
   EXPECT_EQ(database.QueryValue("SELECT COUNT(*) FROM PARSEL_NOKTA"), Value{std::int64_t{2}});
+}
+
+// Version 3 kept tblListeKomsuAd keyed by KOMSU_ADI, so a name could be
+// listed once only. The table is rebuilt without the key, keeping its rows
+// in their order and a column of its own; then a name may be listed twice.
+TEST(UpgradeOfAVersionThreeDatabase, ListsANeighbourNameMoreThanOnceKeepingTheRows) {
+  kroki::testing::TempDir dir;
+  const std::string path = dir.File("eski.kdb");
+  CreateProjectDatabase(path, "");
+  Database database(path, "");
+  database.Exec(
+      "DROP TABLE tblListeKomsuAd; "
+      "CREATE TABLE tblListeKomsuAd (KOMSU_ADI TEXT PRIMARY KEY, KOMSU_RAPOR_ADI TEXT, Notu TEXT); "
+      "INSERT INTO tblListeKomsuAd VALUES ('ZEYTİNLİK', 'Zeytinlik', 'bir'); "
+      "INSERT INTO tblListeKomsuAd VALUES ('AHMET ŞIĞ', '', NULL); "
+      "INSERT INTO tblListeKomsuAd VALUES ('Çayır', 'Çayırlık', 'üç');");
+  SetSchemaVersion(database, 3);
+  Upgrade(database);
+  EXPECT_EQ(SchemaVersion(database), kSchemaVersion);
+  EXPECT_EQ(database.QueryValue("SELECT group_concat(KOMSU_ADI || '=' || KOMSU_RAPOR_ADI || '=' || "
+                                "coalesce(Notu, '-'), ';') FROM (SELECT * FROM tblListeKomsuAd ORDER BY rowid)"),
+            Value{std::string("ZEYTİNLİK=Zeytinlik=bir;AHMET ŞIĞ==-;Çayır=Çayırlık=üç")});
+  database.Exec("INSERT INTO tblListeKomsuAd (KOMSU_ADI, KOMSU_RAPOR_ADI) VALUES ('Çayır', 'Başka')");
+  EXPECT_EQ(database.QueryValue("SELECT COUNT(*) FROM tblListeKomsuAd WHERE KOMSU_ADI = 'Çayır'"),
+            Value{std::int64_t{2}});
+  // A second opening leaves the rebuilt table alone.
+  Upgrade(database);
+  EXPECT_EQ(database.QueryValue("SELECT COUNT(*) FROM tblListeKomsuAd"), Value{std::int64_t{4}});
+}
+
+TEST(NeighbourNameTableTest, ListsANameMoreThanOnceInANewDatabase) {
+  kroki::testing::TempDir dir;
+  const std::string path = dir.File("yeni.kdb");
+  CreateProjectDatabase(path, "");
+  Database database(path, "");
+  database.Exec(
+      "INSERT INTO tblListeKomsuAd VALUES ('Çayır', ''); INSERT INTO tblListeKomsuAd VALUES ('Çayır', 'Çayırlık')");
+  EXPECT_EQ(database.QueryValue("SELECT COUNT(*) FROM tblListeKomsuAd"), Value{std::int64_t{2}});
 }
 
 TEST_F(UpgradeTest, RecordsTheSchemaVersion) {

@@ -159,6 +159,18 @@ TEST_F(ReadDrawingTest, FillsBlocksParcelsBuildingsAndOverlaps) {
   EXPECT_EQ(database.QueryValue("SELECT count(*) FROM tblListeKomsuAd"), db::Value(std::int64_t{1}));
 }
 
+// The list may hold a name more than once (no key keeps a name out), so a
+// read must itself add only the names the list does not hold yet.
+TEST_F(ReadDrawingTest, ReadingAgainAddsEveryNeighbourNameOnlyOnce) {
+  DrawProject();
+  auto ws = OpenWorkspace();
+  const ReadSummary first = ReadDrawing(*ws);
+  EXPECT_EQ(first.neighbour_names, 1);
+  const ReadSummary second = ReadDrawing(*ws);
+  EXPECT_EQ(second.neighbour_names, 0);
+  EXPECT_EQ(ws->Database().QueryValue("SELECT count(*) FROM tblListeKomsuAd"), db::Value(std::int64_t{1}));
+}
+
 TEST_F(ReadDrawingTest, FaultyNamesAreLoggedWithWhereTheObjectIsAndSkipped) {
   host_.AddObject(host_.MakePolylineObject("boş", 1, parsel_, 0, 0, HostPolyline({}, true)));  // no vertices
   const int twelve = Area("12", parsel_, Rect(100, 100, 5, 5));

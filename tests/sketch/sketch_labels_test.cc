@@ -373,5 +373,21 @@ TEST_F(LabelsTest, ReportNameReplacesEveryTextWithThatNameAndIsMendedWhenUnshowa
   EXPECT_TRUE(Logged("\"İNÖNÜ SK\" komşu adının rapor adı yazılamayan karakterler içeriyor"));
 }
 
+// A name listed more than once takes the first report name that is not
+// empty, in the list's row order.
+TEST_F(LabelsTest, NameListedTwiceTakesTheFirstNonEmptyReportName) {
+  const int meadow = Text(kDetailLayer, "ÇAYIR", At(0, 0));
+  const int field = Text(kDetailLayer, "TARLA", At(0, 10));
+  app::Workspace& ws = Open();
+  NeighbourName("ÇAYIR", "");
+  NeighbourName("TARLA", "Tarla");
+  NeighbourName("ÇAYIR", "Zeytinli Çayır");
+  NeighbourName("ÇAYIR", "Atatürk Çayırı");
+  NeighbourName("TARLA", "Başka Tarla");
+  ReplaceNeighbourNames(ws);
+  EXPECT_EQ(host_.ReadObject(meadow).TextValue(), "Zeytinli Çayır");
+  EXPECT_EQ(host_.ReadObject(field).TextValue(), "Tarla");
+}
+
 }  // namespace
 }  // namespace kroki::sketch
