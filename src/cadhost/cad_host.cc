@@ -13,6 +13,7 @@
 
 #include "cadhost/file_fingerprint.h"
 #include "cadhost/files.h"
+#include "cadhost/ncz.h"
 #include "host/errors.h"
 #include "host/numbers.h"
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -221,6 +222,93 @@ TEST_F(MergeSketchesTest, AFailureLeavesWhatWasSavedAfterTheLastCompleteSketch) 
   EXPECT_EQ(saved.count("105_1"), 1u);
   EXPECT_EQ(saved.count("105_3"), 0u);
   EXPECT_EQ(saved.size(), 3u) << "heading, point and area of the first sketch";
+}
+
+TEST_F(MergeSketchesTest, TheListHoldsTheBlocksSketchesInNaturalOrderWithoutRegardToCase) {
+  for (const char* name :
+       {"105_1.ncz", "105_10.ncz", "105_2.NCZ", "1050_1.ncz", "105_3.dxf", "106_1.ncz", "kroki105_4.ncz"}) {
+    kroki::testing::Run("touch " + ShellQuote(Folder() + "/" + name));
+  }
+  std::filesystem::create_directories(Folder() + "/105_9.ncz");  // a folder is no sketch
+  struct Case {
+    const char* name;
+    std::string output_prefix;
+    std::string list_prefix;
+    std::vector<std::string> listed;
+  };
+  const Case cases[] = {
+      {"block 105", Folder() + "/", "105_", {"105_1.ncz", "105_2.NCZ", "105_10.ncz"}},
+      {"file prefix in other case", Folder() + "/KROKI", "105_", {"kroki105_4.ncz"}},
+      {"empty list prefix",
+       Folder() + "/",
+       "",
+       {"105_1.ncz", "105_2.NCZ", "105_10.ncz", "106_1.ncz", "1050_1.ncz", "kroki105_4.ncz"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SketchList(c.output_prefix, c.list_prefix), c.listed);
+  }
+}
+
+// The sketch DXF's offsets in the merged drawing: east (DXF x) is the
+// column, north (DXF y) the block's row.
+struct Placed {
+  std::string sketch;
+  double east = 0;
+  double north = 0;
+};
+
+TEST(MergeSketchesCli, EveryObjectOfEverySketchIsInTheMergedDrawingAtItsMovedPlace) {
+  TempDir dir;
+  const std::string database = dir.File("proje.kdb");
+  const std::string drawing = dir.File("proje.ncz");
+  const std::string folder = dir.File("kroki");
+  const std::string files = ShellQuote(drawing) + " --db " + ShellQuote(database);
+  for (const std::string& arguments :
+       {"sample --blocks 3 --seed 5 --db " + ShellQuote(database) + " " + ShellQuote(drawing), "read " + files,
+        "divide " + files + " --all", "template new " + ShellQuote(dir.File("templates/kroki_sablon.ncz")),
+        "sketch " + files + " --all --out " + ShellQuote(folder)}) {
+    const auto result = kroki::testing::RunKroki(arguments);
+    ASSERT_EQ(result.exit_code, 0) << arguments << "\n" << result.output;
+  }
+  const auto merged = kroki::testing::RunKroki("merge " + ShellQuote(database) + " --out " + ShellQuote(folder) +
+                                               " --pdf");
+  ASSERT_EQ(merged.exit_code, 0) << merged.output;
+  const std::string result = folder + "/Örnek Mahallesi_TumKroki.ncz";
+  ASSERT_TRUE(std::filesystem::exists(result)) << merged.output;
+  EXPECT_TRUE(std::filesystem::exists(folder + "/Örnek Mahallesi_TumKroki.pdf"));
+
+  // The blocks in list order (as text), each block's sketches in list order.
+  std::vector<std::string> blocks;
+  for (const std::string& name : SketchList(folder + "/", "")) {
+    if (name.find("_TumKroki") != std::string::npos) continue;
+    const std::string block = name.substr(0, name.find('_'));
+    if (std::find(blocks.begin(), blocks.end(), block) == blocks.end()) blocks.push_back(block);
+  }
+  std::sort(blocks.begin(), blocks.end());
+  ASSERT_GE(blocks.size(), 2u);
+  std::string arguments = ShellQuote(folder + "/merged.dxf");
+  int sketches = 0;
+  for (std::size_t q = 0; q < blocks.size(); ++q) {
+    const std::vector<std::string> listed = SketchList(folder + "/", blocks[q] + "_");
+    for (std::size_t j = 0; j < listed.size(); ++j) {
+      const std::string dxf = dir.File(listed[j] + ".dxf");
+      ASSERT_EQ(kroki::testing::RunKroki("convert " + ShellQuote(folder + "/" + listed[j]) + " " + ShellQuote(dxf))
+                    .exit_code,
+                0);
+      arguments += " " + ShellQuote(dxf) + " " + std::to_string(420 * j) + " " + std::to_string(300 * q);
+      ++sketches;
+    }
+  }
+  ASSERT_GE(sketches, 3);
+  ASSERT_EQ(kroki::testing::RunKroki("convert " + ShellQuote(result) + " " + ShellQuote(folder + "/merged.dxf"))
+                .exit_code,
+            0);
+  const auto check = kroki::testing::Run(ShellQuote(kroki::testing::Python()) + " " +
+                                         ShellQuote(kroki::testing::SourcePath("tests/sketch/merge_oracle.py")) +
+                                         " " + arguments);
+  EXPECT_EQ(check.exit_code, 0) << check.output;
+  EXPECT_EQ(check.output.rfind("ok ", 0), 0u) << check.output;
 }
 
 }  // namespace
