@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <string>
 
@@ -51,6 +52,8 @@ struct SaveCase {
   std::function<void(CadHost&)> change;
   bool appended;  // the save added to the file in place instead of replacing it
 };
+
+void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.name; }
 
 class SaveAgainTest : public ::testing::TestWithParam<SaveCase> {};
 

@@ -264,6 +264,8 @@ TEST(MergeSketchesCli, EveryObjectOfEverySketchIsInTheMergedDrawingAtItsMovedPla
   const std::string drawing = dir.File("proje.ncz");
   const std::string folder = dir.File("kroki");
   const std::string files = ShellQuote(drawing) + " --db " + ShellQuote(database);
+  std::filesystem::create_directories(dir.File("templates"));
+  std::filesystem::create_directories(folder);
   for (const std::string& arguments :
        {"sample --blocks 3 --seed 5 --db " + ShellQuote(database) + " " + ShellQuote(drawing), "read " + files,
         "divide " + files + " --all", "template new " + ShellQuote(dir.File("templates/kroki_sablon.ncz")),
