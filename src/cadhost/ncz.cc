@@ -440,6 +440,8 @@ void WriteDrawingRecord(sqlite3* db, const Document& document, const std::string
   put_meta("units", host::InsUnitsCode(document.Units()));
 }
 
+void RollBackUnfinishedAppend(const std::string& path);
+
 // Writes the drawing into file, a new empty file; errors name path, the
 // file the user saves to.
 void WriteNczFile(const Document& document, const std::string& file, const std::string& path) {
@@ -462,6 +464,10 @@ void WriteNczFile(const Document& document, const std::string& file, const std::
 }  // namespace
 
 void WriteNcz(const Document& document, const std::string& path) {
+  // A journal left by a cut-off appending save belongs to the file as it
+  // is now: rolled back into it first, it cannot be taken for a journal of
+  // the new file once that has replaced it.
+  RollBackUnfinishedAppend(path);
   host::AtomicFile file(path);
   WriteNczFile(document, file.TempPath(), path);
   file.Commit();

@@ -242,6 +242,14 @@ int MergeOneSketch(HostApp& host, app::UiPort& ui, const std::string& path, int 
 MergeResult MergeSketches(HostApp& host, app::UiPort& ui, const MergeRequest& request) {
   MergeResult result;
   result.file = request.output_prefix + MergedFileName(request.neighbourhood);
+  if (request.output_prefix.empty()) {
+    throw SketchError("the output folder (Kayit_yeri) is not set; nothing was merged");
+  }
+  std::error_code folder_error;
+  if (!std::filesystem::is_directory(OutputFolderOf(request.output_prefix), folder_error)) {
+    throw host::FileError(OutputFolderOf(request.output_prefix) +
+                          ": the sketch folder does not exist; nothing was merged");
+  }
   const std::string result_name = std::filesystem::path(result.file).filename().string();
 
   // A first merge has no base yet: it starts from an empty drawing in the
