@@ -277,6 +277,12 @@ MergeResult MergeSketches(HostApp& host, app::UiPort& ui, const MergeRequest& re
     result.base_created = true;
   }
 
+  // The folder is read once; each block takes its part of the list (the
+  // same files as listing the folder again for every block, without
+  // reading the folder once per block).
+  const std::vector<std::string> every_sketch = SketchList(request.output_prefix, "");
+  const std::string name_prefix = NamePrefixOf(request.output_prefix);
+
   OpenedDrawing merged(host, base);
   bool unsaved = false;
   for (std::size_t q = 0; q < request.blocks.size(); ++q) {
@@ -287,7 +293,8 @@ MergeResult MergeSketches(HostApp& host, app::UiPort& ui, const MergeRequest& re
                                        kHeadingJustification, 0));
     unsaved = true;
     int column = 0;
-    for (const std::string& name : SketchList(request.output_prefix, block + "_")) {
+    for (const std::string& name : every_sketch) {
+      if (!StartsWithIgnoringCase(name, name_prefix + block + "_")) continue;
       // The result itself may match a block's prefix (MAHALLE "105").
       if (name == result_name) continue;
       result.skipped_objects +=
