@@ -13,6 +13,7 @@
 
 #include "cadhost/file_fingerprint.h"
 #include "cadhost/files.h"
+#include "cadhost/ncz.h"
 #include "host/errors.h"
 #include "host/numbers.h"
 
@@ -272,7 +273,29 @@ bool SameFile(const std::string& a, const std::string& b) {
 void CadHost::SaveDrawingAs(const std::string& path) {
   Document& document = Active();
   const bool over_own_file = document.OnDisk() && SameFile(path, document.Path());
-  if (over_own_file) {
+  const bool native = FileExtension(path) == ".ncz";
+  // A drawing saved again to the file this host last wrote it to, with
+  // only additions since, gets the additions appended: a run that saves
+  // a growing drawing after every step (the sketch merge) then costs what
+  // it adds, not the whole drawing each time. The file must be just as
+  // this host left it (same stamp) and have one name only (appending
+  // would change the content under every name, which a whole save never
+  // does).
+  if (native && over_own_file && document.OnlyAddedSinceSave() && document.SavedStamp()) {
+    const std::optional<FileStamp> now = StampOf(path);
+    if (now && *now == *document.SavedStamp() && now->links == 1) {
+      AppendToNcz(document, path);
+      document.MarkSaved();
+      document.SetSavedStamp(StampOf(path));
+      return;
+    }
+  }
+  // A file with the stamp this host's last save left is as it was left
+  // (after an appending save the fingerprint is not taken again: that
+  // would read the whole file); otherwise its bytes must be what was read
+  // or last written whole.
+  const bool as_left = document.SavedStamp() && StampOf(path) == document.SavedStamp();
+  if (over_own_file && !as_left) {
     const std::optional<FileFingerprint> now = FingerprintOf(path);
     if (now && !now->SameContent(*document.OnDisk())) {
       throw host::FileError(path +
@@ -281,10 +304,13 @@ void CadHost::SaveDrawingAs(const std::string& path) {
     }
   }
   WriteDrawing(document, path);
-  const bool becomes_its_file = FileExtension(path) == ".ncz";
   // What the file holds now is the document's own work.
-  if (document.OnDisk() && (over_own_file || becomes_its_file)) document.SetOnDisk(FingerprintOf(path));
-  if (becomes_its_file) document.SetPath(std::filesystem::absolute(path).string());
+  if (document.OnDisk() && (over_own_file || native)) document.SetOnDisk(FingerprintOf(path));
+  if (native) {
+    document.SetPath(std::filesystem::absolute(path).string());
+    document.MarkSaved();
+    document.SetSavedStamp(StampOf(path));
+  }
 }
 
 host::HostWorldType CadHost::DrawingExtent() const { return Active().Extent(); }

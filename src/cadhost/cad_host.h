@@ -51,6 +51,7 @@ class CadHost final : public host::HostApp {
 
   void OpenDrawing(const std::string& path, int mode = 1, int view = -1) override;
   void OpenTemplate(const std::string& path, int mode = 1) override;
+  void NewDrawing() override { NewDocument(); }
   void SaveDrawingAs(const std::string& path) override;
   host::HostWorldType DrawingExtent() const override;
   void RunCommand(const std::string& command) override;

@@ -75,6 +75,8 @@ const Layer& Document::LayerAt(int index) const {
 
 Layer& Document::MutableLayerAt(int index) {
   if (!LayerExists(index)) throw HostError("no layer at index " + std::to_string(index));
+  // A layer added since the save is written whole by the next one.
+  if (index < saved_layer_slots_) ChangedInPlace();
   ++revision_;
   return *layers_[static_cast<std::size_t>(index)];
 }
@@ -113,6 +115,7 @@ void Document::DeleteLayer(int index, bool with_objects) {
   }
   layers_[static_cast<std::size_t>(index)].reset();
   if (current_layer_ == index) current_layer_ = 0;
+  ChangedInPlace();
   ++revision_;
 }
 
@@ -123,6 +126,7 @@ void Document::PutLayer(int index, Layer layer) {
       // Layer 0 is always there; a file may restate its attributes.
       if (layer.name != "0") throw HostError("layer 0 must be named \"0\", not \"" + layer.name + "\"");
       layers_[0] = std::move(layer);
+      ChangedInPlace();
       return;
     }
     throw HostError("layer index " + std::to_string(index) + " is taken");
@@ -131,11 +135,13 @@ void Document::PutLayer(int index, Layer layer) {
   if (IndexOfLayer(layer.name) >= 0) throw HostError("layer \"" + layer.name + "\" exists twice");
   if (index >= LayerSlots()) layers_.resize(static_cast<std::size_t>(index) + 1);
   layers_[static_cast<std::size_t>(index)] = std::move(layer);
+  ChangedInPlace();
   ++revision_;
 }
 
 void Document::ReserveLayerSlots(int slots) {
   if (slots > kMaxLayerSlots) throw HostError(std::to_string(slots) + " layer slots are more than a drawing holds");
+  ChangedInPlace();
   if (slots > LayerSlots()) layers_.resize(static_cast<std::size_t>(slots));
 }
 
@@ -179,6 +185,7 @@ void Document::PutObject(int index, HostObject object) {
   extents_.push_back(object.Extent());
   objects_.push_back(std::make_unique<HostObject>(std::move(object)));
   ++count_;
+  ChangedInPlace();
   ++revision_;
   if (index_) unindexed_.push_back(index);
 }
@@ -189,10 +196,17 @@ void Document::Reserve(std::size_t objects) {
 }
 
 void Document::ReserveIndicesBelow(int next) {
+  ChangedInPlace();
   if (next > NextIndex()) {
     objects_.resize(static_cast<std::size_t>(next));
     extents_.resize(static_cast<std::size_t>(next));
   }
+}
+
+void Document::MarkSaved() {
+  only_added_since_save_ = true;
+  saved_next_index_ = NextIndex();
+  saved_layer_slots_ = LayerSlots();
 }
 
 bool Document::Exists(int index) const {
@@ -221,6 +235,7 @@ void Document::Replace(int index, const HostObject& object) {
   }
   *objects_[slot] = object;
   extents_[slot] = extent;
+  ChangedInPlace();
   ++revision_;
 }
 
@@ -235,6 +250,7 @@ void Document::Delete(int index) {
   objects_[slot].reset();  // the slot stays, empty: indices are never reused
   extents_[slot] = HostWorldType();
   --count_;
+  ChangedInPlace();
   ++revision_;
 }
 

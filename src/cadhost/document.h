@@ -125,11 +125,33 @@ class Document {
   const std::vector<std::string>& ReadProblems() const { return read_problems_; }
   void AddReadProblem(std::string problem) { read_problems_.push_back(std::move(problem)); }
 
+  // --- What a save has to write ---
+  // Notes that the whole document has just been written to its file: from
+  // now on, as long as every change only adds objects and layers (and sets
+  // the current layer or the units), a save may append what was added
+  // instead of writing the whole file again. Any other change (an object
+  // replaced or deleted, a layer changed or deleted) ends that until the
+  // next MarkSaved.
+  void MarkSaved();
+  // True when every change since MarkSaved only added: the objects from
+  // SavedNextIndex() on and the layers from SavedLayerSlots() on are what
+  // the file lacks.
+  bool OnlyAddedSinceSave() const { return only_added_since_save_; }
+  int SavedNextIndex() const { return saved_next_index_; }
+  int SavedLayerSlots() const { return saved_layer_slots_; }
+  // The stamp of the document's file right after it was last written by
+  // this host (nothing when it never was): a save that finds the file
+  // with another stamp writes it whole, after checking its fingerprint.
+  const std::optional<FileStamp>& SavedStamp() const { return saved_stamp_; }
+  void SetSavedStamp(std::optional<FileStamp> stamp) { saved_stamp_ = stamp; }
+
  private:
   class SpatialIndex;
   void CheckObject(const host::HostObject& object) const;
   void NoteOnLayer(int layer, int index);
   void MarkLayerDirty(int layer);
+  // A change that a save cannot write by appending.
+  void ChangedInPlace() { only_added_since_save_ = false; }
   void EnsureIndex() const;
   // Puts the objects added since the index was last brought up to date
   // into it.
@@ -153,6 +175,10 @@ class Document {
   host::DrawingUnits units_ = host::DrawingUnits::kMetres;
   std::uint64_t revision_ = 0;
   std::vector<std::string> read_problems_;
+  bool only_added_since_save_ = false;
+  int saved_next_index_ = 0;
+  int saved_layer_slots_ = 0;
+  std::optional<FileStamp> saved_stamp_;
   mutable std::unique_ptr<SpatialIndex> index_;  // built on first query
   // Drawing indices added since the index was last brought up to date:
   // the next query (or change of an extent) puts them in, one by one when

@@ -40,4 +40,16 @@ std::optional<FileFingerprint> FingerprintOf(const std::string& path) {
   return print;
 }
 
+std::optional<FileStamp> StampOf(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  FileStamp stamp;
+  stamp.device = static_cast<std::uintmax_t>(status.st_dev);
+  stamp.inode = static_cast<std::uintmax_t>(status.st_ino);
+  stamp.size = static_cast<std::uintmax_t>(status.st_size);
+  stamp.modified_ns = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+  stamp.links = static_cast<std::uintmax_t>(status.st_nlink);
+  return stamp;
+}
+
 }  // namespace kroki::cadhost

@@ -336,6 +336,112 @@ bool IsFinite(const HostComplexPoly& geometry) {
   return true;
 }
 
+// Binds the object's columns to the INSERT INTO objects statement s; blob
+// holds the geometry's bytes until the statement has run.
+void BindObject(sqlite3_stmt* s, int index, const HostObject& o, std::vector<unsigned char>& blob) {
+  sqlite3_bind_int(s, 1, index);
+  sqlite3_bind_int(s, 2, o.TypeCode());
+  sqlite3_bind_int(s, 3, o.LayerIndex());
+  BindText(s, 4, o.Name());
+  BindText(s, 5, o.Tag());
+  BindText(s, 6, o.GisKey());
+  BindInt(s, 7, o.Colour());
+  BindInt(s, 8, o.LineType());
+  BindDouble(s, 9, o.LineWidth());
+  BindDouble(s, 10, o.LineScale());
+  BindDouble(s, 11, o.RegisteredArea());
+  sqlite3_bind_double(s, 12, o.Point1().X());
+  sqlite3_bind_double(s, 13, o.Point1().Y());
+  BindDouble(s, 14, o.Point1().Z());
+  BindDouble(s, 15, o.Point2().X());
+  BindDouble(s, 16, o.Point2().Y());
+  BindDouble(s, 17, o.Point2().Z());
+  BindText(s, 18, o.PointCode());
+  BindText(s, 19, o.TextValue());
+  BindDouble(s, 20, o.TextHeight());
+  BindDouble(s, 21, o.TextAngle());
+  sqlite3_bind_text(s, 22, o.Justification().data(), static_cast<int>(o.Justification().size()), SQLITE_STATIC);
+  BindInt(s, 23, o.TextAttribute());
+  BindInt(s, 24, o.TextFlag());
+  BindDouble(s, 25, o.Radius());
+  BindInt(s, 26, o.SymbolNo());
+  BindInt(s, 27, o.SymbolFlag());
+  BindDouble(s, 28, o.SymbolSize());
+  if (o.ComplexPolygon().OuterRings().empty() && o.ComplexPolygon().Holes().empty()) {
+    sqlite3_bind_null(s, 29);
+  } else {
+    blob = EncodeGeometry(o.ComplexPolygon());
+    sqlite3_bind_blob(s, 29, blob.data(), static_cast<int>(blob.size()), SQLITE_STATIC);
+  }
+}
+
+// Writes the layers from first_slot on and the objects from first_index on.
+void InsertLayersAndObjects(sqlite3* db, const Document& document, const std::string& path, int first_slot,
+                            int first_index) {
+  Statement layer = Prepare(db, path, "INSERT INTO layers VALUES (?,?,?,?,?,?)");
+  for (int index : document.LayerIndices()) {
+    if (index < first_slot) continue;
+    const Layer& l = document.LayerAt(index);
+    sqlite3_bind_int(layer.get(), 1, index);
+    sqlite3_bind_text(layer.get(), 2, l.name.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_int(layer.get(), 3, l.colour);
+    sqlite3_bind_int(layer.get(), 4, l.on ? 1 : 0);
+    sqlite3_bind_int(layer.get(), 5, l.locked ? 1 : 0);
+    sqlite3_bind_text(layer.get(), 6, l.properties_xml.c_str(), -1, SQLITE_STATIC);
+    if (sqlite3_step(layer.get()) != SQLITE_DONE) Fail(path, "cannot write layer \"" + l.name + "\"", db);
+    sqlite3_reset(layer.get());
+  }
+
+  Statement object = Prepare(db, path, kInsertObject);
+  sqlite3_stmt* s = object.get();
+  std::vector<unsigned char> blob;
+  const auto write = [&](int index, const HostObject& o) {
+    BindObject(s, index, o, blob);
+    const bool written = sqlite3_step(s) == SQLITE_DONE;
+    sqlite3_reset(s);
+    if (!written) Fail(path, "cannot write object " + std::to_string(index), db);
+  };
+  if (first_index <= 1) {
+    // Every object: one pass in drawing order, without a list of indices.
+    bool failed = false;
+    int failed_index = 0;
+    document.ForEach([&](int index, const HostObject& o) {
+      if (failed) return;
+      BindObject(s, index, o, blob);
+      if (sqlite3_step(s) != SQLITE_DONE) {
+        failed = true;
+        failed_index = index;
+      }
+      sqlite3_reset(s);
+    });
+    if (failed) Fail(path, "cannot write object " + std::to_string(failed_index), db);
+    return;
+  }
+  for (int index = first_index; index < document.NextIndex(); ++index) {
+    if (document.Exists(index)) write(index, document.Get(index));
+  }
+}
+
+// Writes the drawing record (next index, current layer, layer slots,
+// units), replacing what it held.
+void WriteDrawingRecord(sqlite3* db, const Document& document, const std::string& path) {
+  Statement meta = Prepare(db, path, "INSERT OR REPLACE INTO drawing VALUES (?, ?)");
+  const auto put_meta = [&](const char* key, int value) {
+    sqlite3_bind_text(meta.get(), 1, key, -1, SQLITE_STATIC);
+    sqlite3_bind_int(meta.get(), 2, value);
+    if (sqlite3_step(meta.get()) != SQLITE_DONE) Fail(path, "cannot write the drawing record", db);
+    sqlite3_reset(meta.get());
+  };
+  put_meta("next_index", document.NextIndex());
+  put_meta("current_layer", document.CurrentLayer());
+  put_meta("layer_slots", document.LayerSlots());
+  // As DXF's $INSUNITS codes them. A file without this row (written before
+  // drawings had units) reads as metres.
+  put_meta("units", host::InsUnitsCode(document.Units()));
+}
+
+void RollBackUnfinishedAppend(const std::string& path);
+
 // Writes the drawing into file, a new empty file; errors name path, the
 // file the user saves to.
 void WriteNczFile(const Document& document, const std::string& file, const std::string& path) {
@@ -350,96 +456,67 @@ void WriteNczFile(const Document& document, const std::string& file, const std::
   Exec(db.get(), path, ("PRAGMA user_version=" + std::to_string(kNczVersion) + ";").c_str());
   Exec(db.get(), path, "BEGIN");
   Exec(db.get(), path, kSchema);
-
-  Statement layer = Prepare(db.get(), path, "INSERT INTO layers VALUES (?,?,?,?,?,?)");
-  for (int index : document.LayerIndices()) {
-    const Layer& l = document.LayerAt(index);
-    sqlite3_bind_int(layer.get(), 1, index);
-    sqlite3_bind_text(layer.get(), 2, l.name.c_str(), -1, SQLITE_STATIC);
-    sqlite3_bind_int(layer.get(), 3, l.colour);
-    sqlite3_bind_int(layer.get(), 4, l.on ? 1 : 0);
-    sqlite3_bind_int(layer.get(), 5, l.locked ? 1 : 0);
-    sqlite3_bind_text(layer.get(), 6, l.properties_xml.c_str(), -1, SQLITE_STATIC);
-    if (sqlite3_step(layer.get()) != SQLITE_DONE) Fail(path, "cannot write layer \"" + l.name + "\"", db.get());
-    sqlite3_reset(layer.get());
-  }
-
-  Statement object = Prepare(db.get(), path, kInsertObject);
-  sqlite3_stmt* s = object.get();
-  std::vector<unsigned char> blob;
-  bool failed = false;
-  int failed_index = 0;
-  document.ForEach([&](int index, const HostObject& o) {
-    if (failed) return;
-    sqlite3_bind_int(s, 1, index);
-    sqlite3_bind_int(s, 2, o.TypeCode());
-    sqlite3_bind_int(s, 3, o.LayerIndex());
-    BindText(s, 4, o.Name());
-    BindText(s, 5, o.Tag());
-    BindText(s, 6, o.GisKey());
-    BindInt(s, 7, o.Colour());
-    BindInt(s, 8, o.LineType());
-    BindDouble(s, 9, o.LineWidth());
-    BindDouble(s, 10, o.LineScale());
-    BindDouble(s, 11, o.RegisteredArea());
-    sqlite3_bind_double(s, 12, o.Point1().X());
-    sqlite3_bind_double(s, 13, o.Point1().Y());
-    BindDouble(s, 14, o.Point1().Z());
-    BindDouble(s, 15, o.Point2().X());
-    BindDouble(s, 16, o.Point2().Y());
-    BindDouble(s, 17, o.Point2().Z());
-    BindText(s, 18, o.PointCode());
-    BindText(s, 19, o.TextValue());
-    BindDouble(s, 20, o.TextHeight());
-    BindDouble(s, 21, o.TextAngle());
-    sqlite3_bind_text(s, 22, o.Justification().data(), static_cast<int>(o.Justification().size()), SQLITE_STATIC);
-    BindInt(s, 23, o.TextAttribute());
-    BindInt(s, 24, o.TextFlag());
-    BindDouble(s, 25, o.Radius());
-    BindInt(s, 26, o.SymbolNo());
-    BindInt(s, 27, o.SymbolFlag());
-    BindDouble(s, 28, o.SymbolSize());
-    if (o.ComplexPolygon().OuterRings().empty() && o.ComplexPolygon().Holes().empty()) {
-      sqlite3_bind_null(s, 29);
-    } else {
-      blob = EncodeGeometry(o.ComplexPolygon());
-      sqlite3_bind_blob(s, 29, blob.data(), static_cast<int>(blob.size()), SQLITE_STATIC);
-    }
-    if (sqlite3_step(s) != SQLITE_DONE) {
-      failed = true;
-      failed_index = index;
-    }
-    sqlite3_reset(s);
-  });
-  if (failed) Fail(path, "cannot write object " + std::to_string(failed_index), db.get());
-
-  Statement meta = Prepare(db.get(), path, "INSERT INTO drawing VALUES (?, ?)");
-  const auto put_meta = [&](const char* key, int value) {
-    sqlite3_bind_text(meta.get(), 1, key, -1, SQLITE_STATIC);
-    sqlite3_bind_int(meta.get(), 2, value);
-    if (sqlite3_step(meta.get()) != SQLITE_DONE) Fail(path, "cannot write the drawing record", db.get());
-    sqlite3_reset(meta.get());
-  };
-  put_meta("next_index", document.NextIndex());
-  put_meta("current_layer", document.CurrentLayer());
-  put_meta("layer_slots", document.LayerSlots());
-  // As DXF's $INSUNITS codes them. A file without this row (written before
-  // drawings had units) reads as metres.
-  put_meta("units", host::InsUnitsCode(document.Units()));
+  InsertLayersAndObjects(db.get(), document, path, 0, 1);
+  WriteDrawingRecord(db.get(), document, path);
   Exec(db.get(), path, "COMMIT");
 }
 
 }  // namespace
 
 void WriteNcz(const Document& document, const std::string& path) {
+  // A journal left by a cut-off appending save belongs to the file as it
+  // is now: rolled back into it first, it cannot be taken for a journal of
+  // the new file once that has replaced it.
+  RollBackUnfinishedAppend(path);
   host::AtomicFile file(path);
   WriteNczFile(document, file.TempPath(), path);
   file.Commit();
 }
 
+namespace {
+
+// An appending save that was cut off (a crash, a power cut) leaves its
+// rollback journal beside the file; a read-only connection cannot roll it
+// back and would refuse the file, so a writing one does that first. When
+// that fails the read below reports the file as it finds it.
+void RollBackUnfinishedAppend(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::exists(path + "-journal", error)) return;
+  sqlite3* raw = nullptr;
+  const int opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+  Db db(raw);
+  if (opened != SQLITE_OK) return;
+  sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+void AppendToNcz(const Document& document, const std::string& path) {
+  if (!document.OnlyAddedSinceSave()) {
+    throw FileError(path + ": the drawing was changed in place since its last save; it must be written whole");
+  }
+  sqlite3* raw = nullptr;
+  const int opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+  Db db(raw);
+  if (opened != SQLITE_OK) Fail(path, "cannot open the drawing file to add to it", db.get());
+  if (PragmaInt(db.get(), path, "PRAGMA application_id") != kApplicationId) {
+    throw FileError(path + ": not a kroki drawing (.ncz): the file belongs to another program");
+  }
+  // SQLite's rollback journal makes the addition all or nothing: the
+  // journal (beside the file while the transaction runs) is on the disk
+  // before the file is touched, and a failure or a crash rolls the file
+  // back to the last save.
+  Exec(db.get(), path, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;");
+  Exec(db.get(), path, "BEGIN IMMEDIATE");
+  InsertLayersAndObjects(db.get(), document, path, document.SavedLayerSlots(), document.SavedNextIndex());
+  WriteDrawingRecord(db.get(), document, path);
+  Exec(db.get(), path, "COMMIT");
+}
+
 std::unique_ptr<Document> ReadNcz(const std::string& path) {
   if (!LooksLikeSqlite(path)) throw FileError(path + ": not a kroki drawing (.ncz): the file is not an SQLite file");
   CheckFileSize(path);
+  RollBackUnfinishedAppend(path);
   sqlite3* raw = nullptr;
   const int opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
   Db db(raw);

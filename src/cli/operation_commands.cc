@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -19,6 +20,7 @@
 #include "cadhost/files.h"
 #include "cadhost/render/render.h"
 #include "cadhost/render/render_queue.h"
+#include "cli/reported_failure.h"
 #include "cli/session.h"
 #include "db/profile.h"
 #include "db/project.h"
@@ -29,7 +31,9 @@
 #include "reading/read_drawing.h"
 #include "sheets/division.h"
 #include "sheets/renumber.h"
+#include "db/names.h"
 #include "sketch/default_template.h"
+#include "sketch/merge_sketches.h"
 #include "sketch/sketch_names.h"
 #include "sketch/sketch_run.h"
 
@@ -391,6 +395,72 @@ void RunSketch(const SketchOptions& options) {
   session.SaveAndReport(options.drawing.drawing, "the sketch run");
 }
 
+struct MergeOptions {
+  DbOptions db;
+  std::string out;
+  bool pdf = false;
+};
+
+// The block list of the project as the window shows it (sorted as text),
+// from the blocks that the last read put into the database.
+std::vector<std::string> ProjectBlocks(db::Database& database) {
+  db::Statement blocks = database.Prepare(std::string("SELECT DISTINCT adi FROM ") + db::table::kAda +
+                                          " WHERE adi IS NOT NULL AND adi <> ''");
+  std::vector<std::string> names;
+  while (blocks.Step()) names.push_back(blocks.Text(0));
+  app::BlockChecklist list;
+  list.Fill(std::move(names));
+  std::vector<std::string> sorted;
+  for (const app::BlockItem& item : list.Items()) sorted.push_back(item.text);
+  return sorted;
+}
+
+// "Tek Dosya Oluştur" without the window: every block of the project, the
+// sketches of the output folder, the result beside them.
+void RunMerge(const MergeOptions& options) {
+  // The merge reads the project and writes into its sketch folder, which a
+  // sketch run writes too: one at a time.
+  db::ProjectLock lock = LockProject(options.db.database, "merging its sketches into one drawing");
+  std::unique_ptr<db::Database> database = OpenProjectForReading(options.db);
+  const db::Profile profile = db::Profile::Load(*database, db::ChooseProfile(*database, options.db.Profile()));
+  sketch::MergeRequest request;
+  if (!options.out.empty()) {
+    request.output_prefix = options.out.back() == '/' ? options.out : options.out + "/";
+  } else {
+    request.output_prefix = BesideDatabase(profile.KayitYeri(), options.db.database);
+  }
+  request.neighbourhood = profile.Text("MAHALLE");
+  request.blocks = ProjectBlocks(*database);
+  database.reset();
+
+  cadhost::CadHost host;
+  CliUiPort ui{std::cout, std::cerr};
+  sketch::MergeResult result;
+  try {
+    result = sketch::MergeSketches(host, ui, request);
+  } catch (const std::exception& e) {
+    std::cerr << "Hata:" << e.what() << std::endl;
+    throw ReportedFailure();
+  }
+  if (result.base_created) {
+    std::cout << "The merge base " << request.output_prefix << sketch::kMergeBase << " was missing; made it empty\n";
+  }
+  std::cout << result.sketches << " sketches of " << result.blocks << " blocks merged into " << result.file;
+  if (result.skipped_objects > 0) std::cout << " (" << result.skipped_objects << " objects left out, listed above)";
+  std::cout << "\n";
+  if (options.pdf) {
+    const std::string pdf = std::filesystem::path(result.file).replace_extension(".pdf").string();
+    const std::unique_ptr<cadhost::Document> merged = cadhost::ReadDrawing(result.file);
+    cadhost::render::RenderOptions page;
+    // Every sketch at its true size (1 unit is 1 mm of paper): the page is
+    // as wide as the widest row of sketches.
+    const host::HostWorldType extent = merged->Extent();
+    if (!extent.IsNull()) page.page_width_mm = std::max(420.0, extent.Width() * (1.0 + 2 * page.margin_fraction));
+    cadhost::render::RenderDrawing(*merged, pdf, page);
+    std::cout << "Wrote " << pdf << "\n";
+  }
+}
+
 void RunSheets(const DbOptions& options) {
   std::unique_ptr<db::Database> database = OpenProjectForReading(options);
   PrintSheets(*database);
@@ -442,6 +512,14 @@ void AddOperationCommands(CLI::App& program) {
   sketch->add_flag("--pdf", sketch_options->pdf, "Also render every sketch to an A3 PDF beside it");
   sketch->add_option("--book", sketch_options->book, "Also write every sketch of the run as one PDF, in sheet order");
   sketch->callback([sketch_options] { RunSketch(*sketch_options); });
+
+  auto merge_options = std::make_shared<MergeOptions>();
+  CLI::App* merge = program.add_subcommand(
+      "merge", "Lay every sketch of the project into one drawing, a row per block (\"Tek Dosya Oluştur\")");
+  AddDatabaseOptions(merge, merge_options->db, true);
+  merge->add_option("--out", merge_options->out, "Folder of the sketches (default: the profile's Kayit_yeri)");
+  merge->add_flag("--pdf", merge_options->pdf, "Also render the merged drawing to one PDF beside it");
+  merge->callback([merge_options] { RunMerge(*merge_options); });
 
   auto sheets_options = std::make_shared<DbOptions>();
   CLI::App* sheets = program.add_subcommand(

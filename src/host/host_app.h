@@ -135,6 +135,8 @@ class HostApp {
   virtual void OpenDrawing(const std::string& path, int mode = 1, int view = -1) = 0;
   // Opens an untitled copy of a template drawing and makes it active.
   virtual void OpenTemplate(const std::string& path, int mode = 1) = 0;
+  // Opens a new, empty, untitled drawing (in metres) and makes it active.
+  virtual void NewDrawing() = 0;
   // Writes the active drawing (.ncz or .dxf by the extension), atomically.
   virtual void SaveDrawingAs(const std::string& path) = 0;
   // The box of all objects of the active drawing (null when empty).

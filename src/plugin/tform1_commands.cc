@@ -23,6 +23,7 @@
 #include "plugin/tform1.h"
 #include "plugin/window_ui_port.h"
 #include "sheets/division.h"
+#include "sketch/merge_sketches.h"
 #include "sketch/sketch_run.h"
 
 namespace kroki::plugin {
@@ -157,7 +158,17 @@ void TForm1::OnManuelBol() { RunHook(U("Manuel Böl"), hooks_.manual_division, "
 void TForm1::OnParsellerdenBolme() { RunHook(U("Parsellerden Bölme Oluştur"), hooks_.sheet_from_parcels, "changed"); }
 void TForm1::OnParselBolmeDegistir() { RunHook(U("Parsel Bölme Değiştir"), hooks_.move_parcels, "changed"); }
 void TForm1::OnFolyoAc() { RunHook(U("Folyo Aç"), hooks_.folio, "changed"); }
-void TForm1::OnTekDosya() { RunHook(U("Tek Dosya Oluştur"), hooks_.merge_sketches); }
+void TForm1::OnTekDosya() {
+  RunCommand(U("Tek Dosya Oluştur"), [&] {
+    const std::string prefix = BesideDatabase(workspace_->Profile().KayitYeri(), workspace_->Database().Path());
+    const sketch::MergeResult merged = sketch::btnTekDosyaClick(*workspace_, prefix);
+    if (!merged.file.empty()) {
+      ui_->Log(merged.file + ": " + std::to_string(merged.sketches) + " kroki, " + std::to_string(merged.blocks) +
+               " ada");
+    }
+    RefreshSketchList();
+  }, "merging its sketches into one drawing");
+}
 
 // --- Ada Listesi ------------------------------------------------------------------------
 

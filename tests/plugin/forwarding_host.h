@@ -34,6 +34,7 @@ class ForwardingHost final : public host::HostApp {
   void Unsubscribe(host::ViewListener* listener) override { inner_.Unsubscribe(listener); }
   void OpenDrawing(const std::string& path, int mode, int view) override { inner_.OpenDrawing(path, mode, view); }
   void OpenTemplate(const std::string& path, int mode) override { inner_.OpenTemplate(path, mode); }
+  void NewDrawing() override { inner_.NewDrawing(); }
   void SaveDrawingAs(const std::string& path) override { inner_.SaveDrawingAs(path); }
   host::HostWorldType DrawingExtent() const override { return inner_.DrawingExtent(); }
   void RunCommand(const std::string& command) override { inner_.RunCommand(command); }
