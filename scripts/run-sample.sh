@@ -4,8 +4,9 @@
 # reads the drawing into the database, divides every block into sheets,
 # renders the drawing with the sheet outlines, lists the sheets and writes
 # one measurement sketch per sheet ("Kroki Oluştur") from the default
-# template, each also as an A3 PDF, then checks the drawing ("Kontrol")
-# and writes the coordinate summary of one block. Results go to out/sample/.
+# template, each also as an A3 PDF, lays them all into one drawing ("Tek
+# Dosya Oluştur") with its PDF, then checks the drawing ("Kontrol") and
+# writes the coordinate summary of one block. Results go to out/sample/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -36,6 +37,9 @@ mkdir -p "$out/templates" "$out/kroki"
 ./build/kroki template new "$out/templates/kroki_sablon.ncz"
 ./build/kroki sketch "$out/sample.ncz" --db "$out/proje.kdb" --all --pdf --book "$out/kroki.pdf" > "$out/sketch.log"
 tail -n 2 "$out/sketch.log"
+# "Tek Dosya Oluştur": every sketch in one drawing, a row per block, and its PDF.
+./build/kroki merge "$out/proje.kdb" --pdf > "$out/merge.log"
+tail -n 1 "$out/merge.log"
 # "Kontrol": block areas against their parcels, overlapping parcels, corners
 # without a boundary point (circled on NOKTA_HATA) and doubled vertices;
 # the lists go to the project database, the marks into sample.ncz.
@@ -46,4 +50,4 @@ tail -n 2 "$out/check.log"
 # beside the program in build/templates/reports).
 mkdir -p "$out/raporlar"
 ./build/kroki report koordinat --db "$out/proje.kdb" --blocks 101 --pdf "$out/raporlar"
-echo "Sample project in $out: sample.ncz, proje.kdb, sample.dxf, sample.pdf, sample.png, sheets.pdf, sheets.tsv, divide.log, kroki/ (sketches), kroki.pdf (all sketches), sketch.log, check.log, raporlar/KOORDINE_OZET_101.PDF"
+echo "Sample project in $out: sample.ncz, proje.kdb, sample.dxf, sample.pdf, sample.png, sheets.pdf, sheets.tsv, divide.log, kroki/ (sketches), kroki.pdf (all sketches), kroki/Örnek Mahallesi_TumKroki.ncz and .pdf (all sketches in one drawing), sketch.log, merge.log, check.log, raporlar/KOORDINE_OZET_101.PDF"
