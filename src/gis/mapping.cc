@@ -1,6 +1,7 @@
 #include "gis/mapping.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -98,8 +99,27 @@ ImportMapping ParseMapping(const std::string& text, const std::string& origin) {
         }
         *slot = StringValue(field, field_where);
       }
+    } else if (name == "points") {
+      const toml::table* points = node.as_table();
+      if (!points) throw GisError(where + ": expected a table [points]");
+      for (const auto& [point_key, value] : *points) {
+        const std::string setting(point_key.str());
+        const std::string setting_where =
+            origin + ": points." + setting + " (line " + std::to_string(value.source().begin.line) + ")";
+        if (setting == "text_layer") {
+          mapping.point_texts.layer = StringValue(value, setting_where);
+        } else if (setting == "text_distance") {
+          const std::optional<double> distance = value.value<double>();
+          if (!distance || !std::isfinite(*distance) || *distance <= 0.0) {
+            throw GisError(setting_where + ": expected a distance in metres above 0");
+          }
+          mapping.point_texts.distance = *distance;
+        } else {
+          throw GisError(setting_where + ": unknown setting (text_layer or text_distance)");
+        }
+      }
     } else {
-      throw GisError(where + ": unknown key (layer_field, [layers] or [attributes])");
+      throw GisError(where + ": unknown key (layer_field, [layers], [attributes] or [points])");
     }
   }
   return mapping;

@@ -43,6 +43,15 @@ struct AttributeFields {
   std::string point_name;  // a point's name ("ad")
 };
 
+// Where a drawing keeps the names of its points when they are not
+// attributes: number texts beside the points.
+struct PointTexts {
+  // A layer of point-number texts besides the points' own layers; empty
+  // when the texts stand on the points' layers only.
+  std::string layer;
+  double distance = 1.0;  // metres from the point to the text's anchor
+};
+
 // A parsed mapping file:
 //
 //   layer_field = "katman"        # optional: a field whose values name layers
@@ -56,15 +65,20 @@ struct AttributeFields {
 //   land_use = "nitelik"
 //   old_parcel = "eski_parsel"
 //   point_name = "ad"
+//   [points]
+//   text_layer = "NOKTA_NO"     # optional: point-number texts on a layer of their own
+//   text_distance = 1.0         # metres; default 1
 struct ImportMapping {
   std::map<std::string, RoleSettings> layers;  // by source layer (or layer_field value)
   std::string layer_field;
   AttributeFields attributes;
+  PointTexts point_texts;
 };
 
 // Parses the text of a mapping file; origin names it in messages. Throws
 // GisError for TOML errors (with the line), unknown keys, and values of
-// the wrong kind (a layer's bad role or YaziBoyu with the layer's line).
+// the wrong kind (a layer's bad role or YaziBoyu with the layer's line, a
+// text distance that is not a number above 0).
 ImportMapping ParseMapping(const std::string& text, const std::string& origin);
 // Reads and parses a mapping file; throws GisError when it cannot be read.
 ImportMapping LoadMapping(const std::string& path);

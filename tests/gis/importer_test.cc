@@ -412,5 +412,152 @@ TEST(ImportSources, RefusesAGeoPackageWithARecursiveViewBeforeReadingIt) {
   }
 }
 
+// Writes a drawing with ezdxf (Debian's python3) from the Python lines
+// given, which add to `msp`.
+void WriteDxf(const std::string& path, const std::string& lines) {
+  const std::string script = "import ezdxf\ndoc = ezdxf.new('R2000')\nmsp = doc.modelspace()\n" + lines +
+                             "doc.saveas(" + testing::ShellQuote(path) + ")\n";
+  const testing::CommandResult result =
+      testing::Run("/usr/bin/python3 -c " + testing::ShellQuote(script) + " 2>&1");
+  ASSERT_EQ(result.exit_code, 0) << result.output;
+}
+
+// A point-number text beside a point, east and north of it in metres.
+struct NearText {
+  const char* layer;
+  double east;
+  double north;
+  const char* text;
+};
+
+struct PointTextCase {
+  const char* name;
+  std::vector<NearText> texts;
+  const char* mapping;      // the mapping file, "" for none
+  const char* named;        // the point's name after the import; "" when unnamed
+  const char* listed_with;  // what the list of unnamed features says, when unnamed
+};
+
+void PrintTo(const PointTextCase& c, std::ostream* os) { *os << c.name; }
+
+class ImportPointNames : public ::testing::TestWithParam<PointTextCase> {};
+
+TEST_P(ImportPointNames, ComeFromTheOneNumberTextNearThePoint) {
+  TempDir dir;
+  const std::string source = dir.File("noktalar.dxf");
+  // The point of another program's drawing, with no name of its own.
+  std::string lines = "msp.add_point((487010.0, 4420020.0), dxfattribs={'layer': 'NOKTA'})\n";
+  for (const NearText& text : GetParam().texts) {
+    lines += "msp.add_text('" + std::string(text.text) + "', height=0.5, dxfattribs={'layer': '" + text.layer +
+             "', 'insert': (" + std::to_string(487010.0 + text.east) + ", " +
+             std::to_string(4420020.0 + text.north) + ")})\n";
+  }
+  WriteDxf(source, lines);
+  cadhost::CadHost host;
+  host.NewDocument();
+  ImportOptions options;
+  options.sources = {source};
+  if (*GetParam().mapping) options.mapping = ParseMapping(GetParam().mapping, "harita.toml");
+  const ImportReport report = ImportSources(host, options);
+  std::vector<std::string> points;
+  host.Active().ForEach([&](int, const host::HostObject& o) {
+    if (o.TypeCode() == host::kTypePoint) points.push_back(o.Name());
+  });
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_EQ(points[0], GetParam().named);
+  if (*GetParam().named) {
+    EXPECT_TRUE(report.not_named.empty()) << Reasons(report.not_named);
+  } else {
+    ASSERT_EQ(report.not_named.size(), 1u) << Reasons(report.not_named);
+    EXPECT_NE(report.not_named[0].id.find("noktalar.dxf"), std::string::npos) << report.not_named[0].id;
+    EXPECT_NE(report.not_named[0].reason.find(GetParam().listed_with), std::string::npos)
+        << report.not_named[0].reason;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImportPointNames,
+    ::testing::Values(
+        PointTextCase{"one_text_on_the_point_layer", {{"NOKTA", 0.4, 0.3, "1047"}}, "", "1047", ""},
+        PointTextCase{"two_texts_near_are_not_guessed_between",
+                      {{"NOKTA", 0.4, 0.3, "1047"}, {"NOKTA", -0.5, 0.2, "1048"}},
+                      "",
+                      "",
+                      "point: 2 point-number texts within 1 m"},
+        PointTextCase{"one_text_just_beyond_a_metre",
+                      {{"NOKTA", 1.0, 0.2, "1047"}},
+                      "",
+                      "",
+                      "point: no point-number text within 1 m"},
+        PointTextCase{"a_farther_text_beside_the_near_one_does_not_count",
+                      {{"NOKTA", 0.4, 0.3, "1047"}, {"NOKTA", 1.5, 0.0, "1048"}},
+                      "",
+                      "1047",
+                      ""},
+        PointTextCase{"the_mapping_widens_the_distance",
+                      {{"NOKTA", 1.4, 0.0, "1047"}},
+                      "[points]\ntext_distance = 1.5\n",
+                      "1047",
+                      ""},
+        PointTextCase{"the_mapping_narrows_the_distance",
+                      {{"NOKTA", 0.4, 0.3, "1047"}},
+                      "[points]\ntext_distance = 0.25\n",
+                      "",
+                      "point: no point-number text within 0.25 m"},
+        PointTextCase{"a_text_on_the_layer_the_mapping_names",
+                      {{"NOKTA_NO", 0.4, 0.3, "1047"}},
+                      "[points]\ntext_layer = \"NOKTA_NO\"\n",
+                      "1047",
+                      ""},
+        PointTextCase{"a_text_on_another_layer_is_no_point_number",
+                      {{"YOL", 0.4, 0.3, "1047"}},
+                      "",
+                      "",
+                      "point: no point-number text within 1 m"}),
+    [](const ::testing::TestParamInfo<PointTextCase>& info) { return std::string(info.param.name); });
+
+TEST(ImportSources, NamesABuildingAcrossAParcelEdgeAfterTheParcelHoldingMostOfIt) {
+  TempDir dir;
+  const std::string source = dir.File("bina.dxf");
+  // Block 141: parcel 7 is a strip 4 m wide reaching into the building
+  // from the north, parcel 8 is all around it. The building's centre
+  // stands in parcel 7, but 72 of its 100 m² stand in parcel 8.
+  WriteDxf(source, R"py(
+e, n = 487000.0, 4420000.0
+def ring(layer, points):
+    msp.add_lwpolyline([(e + x, n + y) for x, y in points], close=True, dxfattribs={'layer': layer})
+def text(layer, x, y, value):
+    msp.add_text(value, height=1.0, dxfattribs={'layer': layer, 'insert': (e + x, n + y)})
+ring('ADA_SINIR', [(-10, -10), (20, -10), (20, 20), (-10, 20)])
+text('ADA_NO', -8, -8, '141')
+ring('PARSEL_SINIR', [(3, 3), (7, 3), (7, 20), (3, 20)])
+text('PNO', 4.5, 15, '7')
+ring('PARSEL_SINIR', [(-10, -10), (20, -10), (20, 20), (7, 20), (7, 3), (3, 3), (3, 20), (-10, 20)])
+text('PNO', 15, 15, '8')
+ring('BINA', [(0, 0), (10, 0), (10, 10), (0, 10)])
+)py");
+  cadhost::CadHost host;
+  host.NewDocument();
+  ImportOptions options;
+  options.sources = {source};
+  options.mapping = ParseMapping(R"toml(
+[layers]
+PARSEL_SINIR = ["PARSEL_ALAN", "KROKI_LAYER"]
+ADA_SINIR = ["ADA_ALAN"]
+PNO = ["PARSELNO"]
+ADA_NO = ["ADANO"]
+BINA = ["YAPI_TESCILLI_ALAN"]
+)toml",
+                                 "harita.toml");
+  const ImportReport report = ImportSources(host, options);
+  std::set<std::string> parcels;
+  for (const auto& [name, area] : DrawnAreas(host, "PARSEL_SINIR")) parcels.insert(name);
+  ASSERT_EQ(parcels, (std::set<std::string>{"141/7", "141/8"}));
+  std::set<std::string> buildings;
+  for (const auto& [name, area] : DrawnAreas(host, "BINA")) buildings.insert(name);
+  EXPECT_EQ(buildings, std::set<std::string>{"141/8/A"});
+  EXPECT_TRUE(report.not_named.empty()) << Reasons(report.not_named);
+}
+
 }  // namespace
 }  // namespace kroki::gis

@@ -40,6 +40,15 @@ old_parcel = "eski_parsel"
   EXPECT_EQ(mapping.attributes.old_parcel, "eski_parsel");
 }
 
+TEST(ParseMapping, ReadsWherePointNumbersStandWithOneMetreByDefault) {
+  EXPECT_EQ(ParseMapping("[attributes]\nblock = \"ada\"\n", "harita.toml").point_texts.distance, 1.0);
+  const ImportMapping mapping =
+      ParseMapping("[points]\ntext_layer = \"NOKTA_NO\"\ntext_distance = 2.5\n", "harita.toml");
+  EXPECT_EQ(mapping.point_texts.layer, "NOKTA_NO");
+  EXPECT_EQ(mapping.point_texts.distance, 2.5);
+  EXPECT_EQ(ParseMapping("[points]\ntext_distance = 2\n", "harita.toml").point_texts.distance, 2.0);
+}
+
 struct BadMappingCase {
   const char* name;
   const char* text;
@@ -77,7 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadMappingCase{"flags_not_a_list", "[layers]\nA = \"PARSEL_ALAN\"\n", "expected a list of role flags"},
         BadMappingCase{"unknown_attribute", "[attributes]\narea = \"alan\"\n", "attributes.area: unknown attribute"},
         BadMappingCase{"field_not_a_text", "[attributes]\nblock = 3\n", "expected a text in quotes"},
-        BadMappingCase{"unknown_key", "[katmanlar]\n", "katmanlar: unknown key"}),
+        BadMappingCase{"unknown_key", "[katmanlar]\n", "katmanlar: unknown key"},
+        BadMappingCase{"point_text_distance_negative", "[points]\ntext_distance = -1\n",
+                       "harita.toml: points.text_distance (line 2): expected a distance in metres above 0"},
+        BadMappingCase{"point_text_distance_a_text", "[points]\ntext_distance = \"bir\"\n",
+                       "points.text_distance (line 2): expected a distance in metres above 0"},
+        BadMappingCase{"unknown_point_setting", "[points]\nlayer = \"NO\"\n",
+                       "points.layer (line 2): unknown setting (text_layer or text_distance)"}),
     [](const ::testing::TestParamInfo<BadMappingCase>& info) { return std::string(info.param.name); });
 
 TEST(GuessRoles, KnowsTheCommonLayerNamesWithoutRegardToCase) {

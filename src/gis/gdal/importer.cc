@@ -158,6 +158,52 @@ struct AreaRecord {
   bool from_attributes = false;
 };
 
+// A point drawn without a name, and a text that may name one.
+struct PointRecord {
+  int index = 0;
+  std::string id;
+  std::string layer;
+  HostCoord at;
+};
+struct TextRecord {
+  std::string layer;
+  HostCoord at;
+  std::string text;
+};
+
+// Bins of the texts by a square grid, so that the texts near a point are
+// found without looking at all of them.
+class TextGrid {
+ public:
+  TextGrid(const std::vector<TextRecord>& texts, double cell) : texts_(texts), cell_(cell) {
+    for (std::size_t i = 0; i < texts.size(); ++i) cells_[Cell(texts[i].at)].push_back(i);
+  }
+  // The texts whose anchors lie within distance (the cell size) of p.
+  std::vector<const TextRecord*> Near(const HostCoord& p) const {
+    std::vector<const TextRecord*> found;
+    const auto [row, column] = Cell(p);
+    for (std::int64_t r = row - 1; r <= row + 1; ++r) {
+      for (std::int64_t c = column - 1; c <= column + 1; ++c) {
+        const auto cell = cells_.find({r, c});
+        if (cell == cells_.end()) continue;
+        for (const std::size_t i : cell->second) {
+          const TextRecord& text = texts_[i];
+          if (std::hypot(text.at.X() - p.X(), text.at.Y() - p.Y()) <= cell_) found.push_back(&text);
+        }
+      }
+    }
+    return found;
+  }
+
+ private:
+  std::pair<std::int64_t, std::int64_t> Cell(const HostCoord& p) const {
+    return {static_cast<std::int64_t>(std::floor(p.X() / cell_)), static_cast<std::int64_t>(std::floor(p.Y() / cell_))};
+  }
+  const std::vector<TextRecord>& texts_;
+  double cell_;
+  std::map<std::pair<std::int64_t, std::int64_t>, std::vector<std::size_t>> cells_;
+};
+
 class Importer {
  public:
   Importer(host::HostApp& app, const ImportOptions& options) : app_(app), options_(options) {}
@@ -178,9 +224,11 @@ class Importer {
   std::string Container(const HostCoord& p, Role role);
   void Rename(AreaRecord& record, const std::string& name, bool from_attributes);
   void NotNamed(const AreaRecord& record, const std::string& reason);
+  void NamePoints();
   void NameBlocks();
   void NameParcels();
   void DissolveBlocks();
+  std::string ParcelHoldingMost(const AreaRecord& building);
   void NameBuildings();
   void AddParcelTexts();
   void DrawMapIndex();
@@ -193,6 +241,8 @@ class Importer {
   std::map<std::string, int> layer_index_;
   std::map<Role, HostEnumSet> role_layers_;
   std::vector<AreaRecord> areas_;
+  std::vector<PointRecord> unnamed_points_;
+  std::vector<TextRecord> texts_;
   bool source_has_block_no_ = false;
   bool source_has_parcel_no_ = false;
 };
@@ -285,8 +335,9 @@ void Importer::Draw(const SourceFeature& feature) {
       return;
     case FeatureKind::kPoint: {
       const auto name = feature.attributes.find("point_name");
-      app_.AddObject(
+      const int index = app_.AddObject(
           app_.MakePointObject(feature.point, name == feature.attributes.end() ? "" : name->second, "", layer));
+      if (name == feature.attributes.end()) unnamed_points_.push_back({index, feature.id, feature.layer, feature.point});
       return;
     }
     case FeatureKind::kText: {
@@ -296,6 +347,7 @@ void Importer::Draw(const SourceFeature& feature) {
       if (role != Role::kNone) ++report_.per_role[RoleWord(role)];
       if (role == Role::kBlockNo) source_has_block_no_ = true;
       if (role == Role::kParcelNo) source_has_parcel_no_ = true;
+      texts_.push_back({feature.layer, feature.point, Trim(feature.text)});
       return;
     }
   }
@@ -351,6 +403,46 @@ std::pair<std::string, std::string> OneNumber(const std::vector<std::string>& te
   if (!IsNumber(texts.front()))
     return {"", std::string("the ") + what + " text \"" + texts.front() + "\" is not a number"};
   return {texts.front(), ""};
+}
+
+// Other programs keep a point's number as a text beside it, on the point's
+// layer or on a layer of point numbers: a point without a name takes the
+// one such text within the mapping's distance. Two or more are not
+// guessed between.
+void Importer::NamePoints() {
+  if (unnamed_points_.empty()) return;
+  const PointTexts settings = options_.mapping ? options_.mapping->point_texts : PointTexts{};
+  std::set<std::string> point_layers;
+  for (const PointRecord& point : unnamed_points_) point_layers.insert(point.layer);
+  std::vector<TextRecord> candidates;
+  for (const TextRecord& text : texts_) {
+    if (text.text.empty() || text.text.find_first_of(" \t") != std::string::npos) continue;
+    if (point_layers.count(text.layer) || (!settings.layer.empty() && text.layer == settings.layer)) {
+      candidates.push_back(text);
+    }
+  }
+  const TextGrid grid(candidates, settings.distance);
+  std::ostringstream distance;
+  distance << settings.distance;
+  for (const PointRecord& point : unnamed_points_) {
+    const std::vector<const TextRecord*> near = grid.Near(point.at);
+    if (near.size() == 1) {
+      HostObject object = app_.ReadObject(point.index);
+      object.SetName(near.front()->text);
+      app_.ReplaceObject(point.index, object);
+      ++report_.named_from_texts;
+      continue;
+    }
+    std::string reason = "point: ";
+    if (near.empty()) {
+      reason += "no point-number text within " + distance.str() + " m";
+    } else {
+      reason += std::to_string(near.size()) + " point-number texts within " + distance.str() + " m (";
+      for (std::size_t i = 0; i < near.size(); ++i) reason += (i ? ", \"" : "\"") + near[i]->text + "\"";
+      reason += ")";
+    }
+    report_.not_named.push_back({point.id, reason});
+  }
 }
 
 void Importer::NameBlocks() {
@@ -444,6 +536,39 @@ void Importer::DissolveBlocks() {
   }
 }
 
+// The named parcel that holds the largest part of a building's area: one
+// that straddles a parcel edge belongs to the parcel it mostly stands on.
+// "" when no named parcel holds any of it, "?" when two hold equal shares.
+std::string Importer::ParcelHoldingMost(const AreaRecord& building) {
+  const HostObject object = app_.ReadObject(building.index);
+  const HostWorldType extent = object.Extent();
+  ogr::GeometryPtr shape;
+  std::string best;
+  double best_share = 0.0;
+  bool tie = false;
+  for (const AreaRecord& parcel : areas_) {
+    if (parcel.role != Role::kParcel || parcel.name.empty()) continue;
+    const HostObject parcel_object = app_.ReadObject(parcel.index);
+    if (!parcel_object.Extent().Intersects(extent)) continue;
+    if (!shape) shape = ogr::ToOgr(object.ComplexPolygon());
+    const ogr::GeometryPtr parcel_shape = ogr::ToOgr(parcel_object.ComplexPolygon());
+    if (!shape || !parcel_shape || !shape->Intersects(parcel_shape.get())) continue;
+    const ogr::GeometryPtr common(shape->Intersection(parcel_shape.get()));
+    if (!common) continue;
+    const double share = OGR_G_Area(OGRGeometry::ToHandle(common.get()));
+    // Shares within a square centimetre of each other are equal.
+    if (share <= 1e-4) continue;
+    if (std::fabs(share - best_share) <= 1e-4 && parcel.name != best) {
+      tie = true;
+    } else if (share > best_share) {
+      best = parcel.name;
+      best_share = share;
+      tie = false;
+    }
+  }
+  return tie ? "?" : best;
+}
+
 void Importer::NameBuildings() {
   std::map<std::string, int> letters_used;
   for (AreaRecord& record : areas_) {
@@ -454,9 +579,9 @@ void Importer::NameBuildings() {
       parcel = record.block + "/" + record.parcel;
       from_attributes = true;
     } else {
-      parcel = Container(record.inside, Role::kParcel);
+      parcel = ParcelHoldingMost(record);
       if (parcel.empty() || parcel == "?") {
-        NotNamed(record, parcel.empty() ? "in no named parcel" : "in more than one parcel");
+        NotNamed(record, parcel.empty() ? "in no named parcel" : "in more than one parcel, with equal shares");
         continue;
       }
     }
@@ -544,6 +669,7 @@ ImportReport Importer::Run() {
   report_.epsg = data.epsg;
   report_.notes.insert(report_.notes.begin(), data.notes.begin(), data.notes.end());
   for (SourceSkip& skip : data.skipped) report_.skipped.push_back({std::move(skip.id), std::move(skip.reason)});
+  NamePoints();
   NameBlocks();
   NameParcels();
   DissolveBlocks();
