@@ -35,8 +35,9 @@ struct ImportReport {
   // text role ("block_no", "parcel_no", "owner", "land_use", "old_parcel_no").
   std::map<std::string, int> per_role;
   int named_from_attributes = 0;
-  // Named from the number texts inside them, or (a parcel's block, a
-  // building's parcel) from the named area they lie in.
+  // Named from the number texts inside them (points: beside them), or (a
+  // parcel's block, a building's parcel) from the named area that holds
+  // them (most of them).
   int named_from_texts = 0;
   std::vector<ListedFeature> not_named;
   std::vector<std::string> repaired;  // source features made valid
@@ -55,7 +56,8 @@ struct ImportReport {
 // Reads the sources (ReadSources), draws their features into the active
 // drawing of app (which should be empty) on layers named as in the
 // sources, names the areas from their attributes or from the texts inside
-// them, adds owner, land-use and old-number texts inside the parcels,
+// them and the points without a name from the one number text beside them
+// (ImportMapping::point_texts), adds owner, land-use and old-number texts inside the parcels,
 // dissolves block outlines from the parcels when the sources have none
 // and draws the 1/1000 map sheets over the parcels. Throws GisError for
 // sources that cannot be opened, before anything is drawn.

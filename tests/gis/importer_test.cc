@@ -516,6 +516,31 @@ INSTANTIATE_TEST_SUITE_P(
                       "point: no point-number text within 1 m"}),
     [](const ::testing::TestParamInfo<PointTextCase>& info) { return std::string(info.param.name); });
 
+// A point block of another program: its point and the attribute holding
+// the number come as a point and a text beside it on the block's layer.
+TEST(ImportSources, NamesThePointOfAPointBlockFromItsNumberAttribute) {
+  TempDir dir;
+  const std::string source = dir.File("blok.dxf");
+  WriteDxf(source, R"py(
+block = doc.blocks.new('NOKTA_BLOK')
+block.add_point((0, 0))
+block.add_attdef('NO', (0.3, 0.3), dxfattribs={'height': 0.5, 'layer': 'NOKTA'})
+ref = msp.add_blockref('NOKTA_BLOK', (487010.0, 4420020.0), dxfattribs={'layer': 'NOKTA'})
+ref.add_auto_attribs({'NO': '1047'})
+)py");
+  cadhost::CadHost host;
+  host.NewDocument();
+  ImportOptions options;
+  options.sources = {source};
+  const ImportReport report = ImportSources(host, options);
+  std::vector<std::string> points;
+  host.Active().ForEach([&](int, const host::HostObject& o) {
+    if (o.TypeCode() == host::kTypePoint) points.push_back(o.Name());
+  });
+  EXPECT_EQ(points, std::vector<std::string>{"1047"});
+  EXPECT_TRUE(report.not_named.empty()) << Reasons(report.not_named);
+}
+
 TEST(ImportSources, NamesABuildingAcrossAParcelEdgeAfterTheParcelHoldingMostOfIt) {
   TempDir dir;
   const std::string source = dir.File("bina.dxf");
