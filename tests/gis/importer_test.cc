@@ -417,8 +417,7 @@ TEST(ImportSources, RefusesAGeoPackageWithARecursiveViewBeforeReadingIt) {
 void WriteDxf(const std::string& path, const std::string& lines) {
   const std::string script = "import ezdxf\ndoc = ezdxf.new('R2000')\nmsp = doc.modelspace()\n" + lines +
                              "doc.saveas(" + testing::ShellQuote(path) + ")\n";
-  const testing::CommandResult result =
-      testing::Run("/usr/bin/python3 -c " + testing::ShellQuote(script) + " 2>&1");
+  const testing::CommandResult result = testing::Run("/usr/bin/python3 -c " + testing::ShellQuote(script) + " 2>&1");
   ASSERT_EQ(result.exit_code, 0) << result.output;
 }
 
@@ -449,8 +448,8 @@ TEST_P(ImportPointNames, ComeFromTheOneNumberTextNearThePoint) {
   std::string lines = "msp.add_point((487010.0, 4420020.0), dxfattribs={'layer': 'NOKTA'})\n";
   for (const NearText& text : GetParam().texts) {
     lines += "msp.add_text('" + std::string(text.text) + "', height=0.5, dxfattribs={'layer': '" + text.layer +
-             "', 'insert': (" + std::to_string(487010.0 + text.east) + ", " +
-             std::to_string(4420020.0 + text.north) + ")})\n";
+             "', 'insert': (" + std::to_string(487010.0 + text.east) + ", " + std::to_string(4420020.0 + text.north) +
+             ")})\n";
   }
   WriteDxf(source, lines);
   cadhost::CadHost host;
@@ -470,50 +469,48 @@ TEST_P(ImportPointNames, ComeFromTheOneNumberTextNearThePoint) {
   } else {
     ASSERT_EQ(report.not_named.size(), 1u) << Reasons(report.not_named);
     EXPECT_NE(report.not_named[0].id.find("noktalar.dxf"), std::string::npos) << report.not_named[0].id;
-    EXPECT_NE(report.not_named[0].reason.find(GetParam().listed_with), std::string::npos)
-        << report.not_named[0].reason;
+    EXPECT_NE(report.not_named[0].reason.find(GetParam().listed_with), std::string::npos) << report.not_named[0].reason;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ImportPointNames,
-    ::testing::Values(
-        PointTextCase{"one_text_on_the_point_layer", {{"NOKTA", 0.4, 0.3, "1047"}}, "", "1047", ""},
-        PointTextCase{"two_texts_near_are_not_guessed_between",
-                      {{"NOKTA", 0.4, 0.3, "1047"}, {"NOKTA", -0.5, 0.2, "1048"}},
-                      "",
-                      "",
-                      "point: 2 point-number texts within 1 m"},
-        PointTextCase{"one_text_just_beyond_a_metre",
-                      {{"NOKTA", 1.0, 0.2, "1047"}},
-                      "",
-                      "",
-                      "point: no point-number text within 1 m"},
-        PointTextCase{"a_farther_text_beside_the_near_one_does_not_count",
-                      {{"NOKTA", 0.4, 0.3, "1047"}, {"NOKTA", 1.5, 0.0, "1048"}},
-                      "",
-                      "1047",
-                      ""},
-        PointTextCase{"the_mapping_widens_the_distance",
-                      {{"NOKTA", 1.4, 0.0, "1047"}},
-                      "[points]\ntext_distance = 1.5\n",
-                      "1047",
-                      ""},
-        PointTextCase{"the_mapping_narrows_the_distance",
-                      {{"NOKTA", 0.4, 0.3, "1047"}},
-                      "[points]\ntext_distance = 0.25\n",
-                      "",
-                      "point: no point-number text within 0.25 m"},
-        PointTextCase{"a_text_on_the_layer_the_mapping_names",
-                      {{"NOKTA_NO", 0.4, 0.3, "1047"}},
-                      "[points]\ntext_layer = \"NOKTA_NO\"\n",
-                      "1047",
-                      ""},
-        PointTextCase{"a_text_on_another_layer_is_no_point_number",
-                      {{"YOL", 0.4, 0.3, "1047"}},
-                      "",
-                      "",
-                      "point: no point-number text within 1 m"}),
+    ::testing::Values(PointTextCase{"one_text_on_the_point_layer", {{"NOKTA", 0.4, 0.3, "1047"}}, "", "1047", ""},
+                      PointTextCase{"two_texts_near_are_not_guessed_between",
+                                    {{"NOKTA", 0.4, 0.3, "1047"}, {"NOKTA", -0.5, 0.2, "1048"}},
+                                    "",
+                                    "",
+                                    "point: 2 point-number texts within 1 m"},
+                      PointTextCase{"one_text_just_beyond_a_metre",
+                                    {{"NOKTA", 1.0, 0.2, "1047"}},
+                                    "",
+                                    "",
+                                    "point: no point-number text within 1 m"},
+                      PointTextCase{"a_farther_text_beside_the_near_one_does_not_count",
+                                    {{"NOKTA", 0.4, 0.3, "1047"}, {"NOKTA", 1.5, 0.0, "1048"}},
+                                    "",
+                                    "1047",
+                                    ""},
+                      PointTextCase{"the_mapping_widens_the_distance",
+                                    {{"NOKTA", 1.4, 0.0, "1047"}},
+                                    "[points]\ntext_distance = 1.5\n",
+                                    "1047",
+                                    ""},
+                      PointTextCase{"the_mapping_narrows_the_distance",
+                                    {{"NOKTA", 0.4, 0.3, "1047"}},
+                                    "[points]\ntext_distance = 0.25\n",
+                                    "",
+                                    "point: no point-number text within 0.25 m"},
+                      PointTextCase{"a_text_on_the_layer_the_mapping_names",
+                                    {{"NOKTA_NO", 0.4, 0.3, "1047"}},
+                                    "[points]\ntext_layer = \"NOKTA_NO\"\n",
+                                    "1047",
+                                    ""},
+                      PointTextCase{"a_text_on_another_layer_is_no_point_number",
+                                    {{"YOL", 0.4, 0.3, "1047"}},
+                                    "",
+                                    "",
+                                    "point: no point-number text within 1 m"}),
     [](const ::testing::TestParamInfo<PointTextCase>& info) { return std::string(info.param.name); });
 
 // A point block of another program: its point and the attribute holding

@@ -337,7 +337,8 @@ void Importer::Draw(const SourceFeature& feature) {
       const auto name = feature.attributes.find("point_name");
       const int index = app_.AddObject(
           app_.MakePointObject(feature.point, name == feature.attributes.end() ? "" : name->second, "", layer));
-      if (name == feature.attributes.end()) unnamed_points_.push_back({index, feature.id, feature.layer, feature.point});
+      if (name == feature.attributes.end())
+        unnamed_points_.push_back({index, feature.id, feature.layer, feature.point});
       return;
     }
     case FeatureKind::kText: {
