@@ -395,31 +395,25 @@ void InsertLayersAndObjects(sqlite3* db, const Document& document, const std::st
   Statement object = Prepare(db, path, kInsertObject);
   sqlite3_stmt* s = object.get();
   std::vector<unsigned char> blob;
+  // One object; false when the statement failed.
   const auto write = [&](int index, const HostObject& o) {
     BindObject(s, index, o, blob);
     const bool written = sqlite3_step(s) == SQLITE_DONE;
     sqlite3_reset(s);
-    if (!written) Fail(path, "cannot write object " + std::to_string(index), db);
+    return written;
   };
+  std::optional<int> failed;
   if (first_index <= 1) {
     // Every object: one pass in drawing order, without a list of indices.
-    bool failed = false;
-    int failed_index = 0;
     document.ForEach([&](int index, const HostObject& o) {
-      if (failed) return;
-      BindObject(s, index, o, blob);
-      if (sqlite3_step(s) != SQLITE_DONE) {
-        failed = true;
-        failed_index = index;
-      }
-      sqlite3_reset(s);
+      if (!failed && !write(index, o)) failed = index;
     });
-    if (failed) Fail(path, "cannot write object " + std::to_string(failed_index), db);
-    return;
+  } else {
+    for (int index = first_index; !failed && index < document.NextIndex(); ++index) {
+      if (document.Exists(index) && !write(index, document.Get(index))) failed = index;
+    }
   }
-  for (int index = first_index; index < document.NextIndex(); ++index) {
-    if (document.Exists(index)) write(index, document.Get(index));
-  }
+  if (failed) Fail(path, "cannot write object " + std::to_string(*failed), db);
 }
 
 // Writes the drawing record (next index, current layer, layer slots,
@@ -440,7 +434,19 @@ void WriteDrawingRecord(sqlite3* db, const Document& document, const std::string
   put_meta("units", host::InsUnitsCode(document.Units()));
 }
 
-void RollBackUnfinishedAppend(const std::string& path);
+// An appending save that was cut off (a crash, a power cut) leaves its
+// rollback journal beside the file; a read-only connection cannot roll it
+// back and would refuse the file, so a writing one does that first. When
+// that fails the read below reports the file as it finds it.
+void RollBackUnfinishedAppend(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::exists(path + "-journal", error)) return;
+  sqlite3* raw = nullptr;
+  const int opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+  Db db(raw);
+  if (opened != SQLITE_OK) return;
+  sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+}
 
 // Writes the drawing into file, a new empty file; errors name path, the
 // file the user saves to.
@@ -472,24 +478,6 @@ void WriteNcz(const Document& document, const std::string& path) {
   WriteNczFile(document, file.TempPath(), path);
   file.Commit();
 }
-
-namespace {
-
-// An appending save that was cut off (a crash, a power cut) leaves its
-// rollback journal beside the file; a read-only connection cannot roll it
-// back and would refuse the file, so a writing one does that first. When
-// that fails the read below reports the file as it finds it.
-void RollBackUnfinishedAppend(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::exists(path + "-journal", error)) return;
-  sqlite3* raw = nullptr;
-  const int opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-  Db db(raw);
-  if (opened != SQLITE_OK) return;
-  sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-}
-
-}  // namespace
 
 void AppendToNcz(const Document& document, const std::string& path) {
   if (!document.OnlyAddedSinceSave()) {
