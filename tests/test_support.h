@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kroki::testing {
 
@@ -37,6 +38,8 @@ std::string ShellQuote(const std::string& text);
 // Runs the kroki program built with the tests with these arguments
 // (already quoted for the shell).
 CommandResult RunKroki(const std::string& arguments);
+// The same, under the short name the command-line tests use.
+inline CommandResult Kroki(const std::string& arguments) { return RunKroki(arguments); }
 
 // Sets an environment variable (unsets it for nothing) for the life of the
 // object and puts the old value back afterwards.
@@ -72,6 +75,12 @@ class Background {
 
 // The whole content of a file ("" when it cannot be read).
 std::string FileText(const std::string& path);
+
+// The lines of text, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
+
+// Whether text holds part anywhere.
+inline bool Includes(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // Debian's python3 with ezdxf and shapely.
 std::string Python();

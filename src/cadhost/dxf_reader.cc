@@ -23,6 +23,7 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+#include <numbers>
 
 #include "cadhost/dxf.h"
 #include "cadhost/dxf_codepage.h"
@@ -40,24 +41,16 @@ using host::HostCoord;
 using host::HostObject;
 using host::HostPolyline;
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr std::string_view kBinarySignature = "AutoCAD Binary DXF";
 // dxflib reads lines into a buffer of 1024 bytes with their line end.
 constexpr std::size_t kMaxLineLength = 1022;
 // Arcs become polylines whose chords stay within this distance of the arc
 // (metres), with at least one vertex every kMaxArcStep radians.
 constexpr double kArcTolerance = 0.001;
-constexpr double kMaxArcStep = 5.0 * kPi / 180.0;
+constexpr double kMaxArcStep = 5.0 * std::numbers::pi / 180.0;
 constexpr int kMaxArcSegments = 4096;
 // Vertices reserved ahead for a polyline at most.
 constexpr int kMaxVertexReserve = 1 << 16;
-
-std::string UpperAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 bool IsValidUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
@@ -191,7 +184,7 @@ class DxfImporter : public DL_CreationAdapter {
   void addText(const DL_TextData& data) override;
   void addMText(const DL_MTextData& data) override;
   void addMTextChunk(const std::string& text) override { mtext_chunks_ += text; }
-  void addXDataApp(const std::string& app) override { in_our_xdata_ = UpperAscii(app) == kDxfAppName; }
+  void addXDataApp(const std::string& app) override { in_our_xdata_ = host::AsciiUpper(app) == kDxfAppName; }
   void addXDataString(int code, const std::string& value) override {
     if (in_our_xdata_ && code == 1000) xdata_.push_back(value);
   }
@@ -328,12 +321,12 @@ void DxfImporter::AddLayer(const DL_LayerData& data) {
   }
   document_.MutableLayerAt(index) = std::move(layer);
   layers_[data.name] = index;
-  layers_upper_[UpperAscii(data.name)] = index;
+  layers_upper_[host::AsciiUpper(data.name)] = index;
 }
 
 int DxfImporter::LayerIndexOf(const std::string& raw_name) {
   if (auto it = layers_.find(raw_name); it != layers_.end()) return it->second;
-  const std::string upper = UpperAscii(raw_name);
+  const std::string upper = host::AsciiUpper(raw_name);
   if (auto it = layers_upper_.find(upper); it != layers_upper_.end()) return it->second;
   // An entity on a layer the LAYER table lacks: DXF readers make it.
   const std::string name = raw_name.empty() ? std::string("0") : Decode(raw_name);
@@ -403,20 +396,20 @@ void DxfImporter::addLine(const DL_LineData& data) {
 void DxfImporter::addArc(const DL_ArcData& data) {
   if (Skipped() || SkipBad("arc")) return;
   HostObject object = NewObject(host::kTypePolyline, TakeXData());
-  double start = data.angle1 * kPi / 180.0;
-  double end = data.angle2 * kPi / 180.0;
+  double start = data.angle1 * std::numbers::pi / 180.0;
+  double end = data.angle2 * std::numbers::pi / 180.0;
   double cx = data.cx;
   if (Mirrored()) {  // seen from below: x and the sense of rotation flip
     cx = -cx;
-    start = kPi - start;
-    end = kPi - end;
+    start = std::numbers::pi - start;
+    end = std::numbers::pi - end;
   }
   double sweep = end - start;
   if (Mirrored())
-    sweep = -(std::fmod(-sweep + 4 * kPi, 2 * kPi));
+    sweep = -(std::fmod(-sweep + 4 * std::numbers::pi, 2 * std::numbers::pi));
   else
-    sweep = std::fmod(sweep + 4 * kPi, 2 * kPi);
-  if (sweep == 0.0) sweep = Mirrored() ? -2 * kPi : 2 * kPi;
+    sweep = std::fmod(sweep + 4 * std::numbers::pi, 2 * std::numbers::pi);
+  if (sweep == 0.0) sweep = Mirrored() ? -2 * std::numbers::pi : 2 * std::numbers::pi;
   std::vector<HostCoord> points;
   AppendArc(points, cx, data.cy, data.cz, data.radius, start, sweep, false);
   object.SetPolyline(HostPolyline(std::move(points), false));
@@ -525,12 +518,12 @@ void DxfImporter::addInsert(const DL_InsertData& data) {
   // Our blocks are SYM<n>; foreign blocks with a number for a name give
   // that number, any other block symbol 0.
   std::string_view name(data.name);
-  if (name.size() > 3 && UpperAscii(std::string(name.substr(0, 3))) == "SYM") name.remove_prefix(3);
+  if (name.size() > 3 && host::AsciiUpper(std::string(name.substr(0, 3))) == "SYM") name.remove_prefix(3);
   object.SetSymbolNo(ParseInt(name).value_or(0));
   object.SetSymbolSize(data.sx);
   if (const std::string* size = xdata.Find(dxf_key::kSymbolSize))
     object.SetSymbolSize(ParseDouble(*size).value_or(0.0));
-  object.SetSymbolAngle(data.angle * kPi / 180.0);
+  object.SetSymbolAngle(data.angle * std::numbers::pi / 180.0);
   if (const std::string* angle = xdata.Find(dxf_key::kAngle)) object.SetSymbolAngle(ParseDouble(*angle).value_or(0.0));
   Store(object);
 }

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+#include <numbers>
 
 #include "cadhost/dxf.h"
 #include "cadhost/dxf_codepage.h"
@@ -20,6 +21,7 @@
 #include "cadhost/dxf_xdata.h"
 #include "host/atomic_file.h"
 #include "host/drawing_units.h"
+#include "host/numbers.h"
 
 namespace kroki::cadhost {
 namespace {
@@ -30,7 +32,6 @@ using host::HostPolyline;
 
 // Turkish drawings: every string of the file is written in this code page.
 constexpr DxfCodePage kPage = DxfCodePage::kAnsi1254;
-constexpr double kPi = 3.14159265358979323846;
 // Longest TEXT value (group 1) we write, in bytes; longer texts travel whole
 // in the XDATA.
 constexpr std::size_t kMaxTextBytes = 250;
@@ -165,13 +166,6 @@ std::string ValidLayerName(const std::string& name) {
   return out;
 }
 
-std::string UpperAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 std::string SymbolBlockName(int symbol_no) { return "SYM" + std::to_string(symbol_no); }
 
 // The DXF colour (group 62) of an object colour: 1..255 as they are,
@@ -265,10 +259,10 @@ void Exporter::WriteLayers() {
     const Layer& layer = document_.LayerAt(index);
     std::string name = ValidLayerName(layer.name);
     if (index == 0) name = "0";
-    if (!taken.insert(UpperAscii(EncodeDxfString(name, kPage))).second) {
+    if (!taken.insert(host::AsciiUpper(EncodeDxfString(name, kPage))).second) {
       // DXF layer names ignore case; keep them apart.
       name += "~" + std::to_string(index);
-      taken.insert(UpperAscii(EncodeDxfString(name, kPage)));
+      taken.insert(host::AsciiUpper(EncodeDxfString(name, kPage)));
     }
     std::string encoded = EncodeDxfString(name, kPage);
     const int colour = layer.colour >= 1 && layer.colour <= 255 ? layer.colour : 7;
@@ -356,8 +350,8 @@ void Exporter::WriteObject(const HostObject& object) {
       const double scale = size > 0.0 ? size : 1.0;
       if (scale != size) xdata.Set(dxf_key::kSymbolSize, FormatDouble(size));
       if (object.SymbolFlag() != 0) xdata.Set(dxf_key::kSymbolFlag, std::to_string(object.SymbolFlag()));
-      const double degrees = object.SymbolAngle() * 180.0 / kPi;
-      if (degrees * kPi / 180.0 != object.SymbolAngle()) xdata.Set(dxf_key::kAngle, FormatDouble(object.SymbolAngle()));
+      const double degrees = object.SymbolAngle() * 180.0 / std::numbers::pi;
+      if (degrees * std::numbers::pi / 180.0 != object.SymbolAngle()) xdata.Set(dxf_key::kAngle, FormatDouble(object.SymbolAngle()));
       dxf_.writeInsert(dw_,
                        DL_InsertData(SymbolBlockName(object.SymbolNo()), p1.Y(), p1.X(), p1.Z(), scale, scale, scale,
                                      degrees, 1, 1, 0.0, 0.0),
@@ -405,7 +399,7 @@ void Exporter::WriteText(const HostObject& object, DxfXData& xdata, const DL_Att
   if (object.TextAttribute() != 0) xdata.Set(dxf_key::kTextAttribute, std::to_string(object.TextAttribute()));
   if (object.TextFlag() != 0) xdata.Set(dxf_key::kTextFlag, std::to_string(object.TextFlag()));
   // The reader turns degrees into radians the way dxflib does.
-  const double degrees = object.TextAngle() * 180.0 / kPi;
+  const double degrees = object.TextAngle() * 180.0 / std::numbers::pi;
   if ((degrees * 2 * M_PI) / 360.0 != object.TextAngle()) {
     xdata.Set(dxf_key::kAngle, FormatDouble(object.TextAngle()));
   }

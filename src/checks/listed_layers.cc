@@ -14,7 +14,7 @@ namespace {
 using host::HostEnumSet;
 using host::HostObject;
 
-constexpr int kEventsEvery = 256;  // objects between window events
+constexpr int kObjectsBetweenEvents = 256;  // objects between window events
 
 // Names of the layers flagged PARSELLISTE in any profile, once each.
 std::vector<std::string> ListedLayerNames(db::Database& database) {
@@ -54,7 +54,7 @@ int CheckListedLayers(app::Workspace& workspace) {
       host::HostScan objects = host.BeginScan(std::nullopt, listed, HostEnumSet{});
       while (objects.Next()) {
         const HostObject& object = objects.Current();
-        if (++seen % kEventsEvery == 0) workspace.Ui().ProcessEvents();
+        if (++seen % kObjectsBetweenEvents == 0) workspace.Ui().ProcessEvents();
         const std::string layer = host.Layers().LayerAt(object.LayerIndex()).Name();
         host::HostScan parcels = host.BeginScan(object.Extent(), parcel_layers, areas);
         while (parcels.Next()) {

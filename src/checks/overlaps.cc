@@ -16,7 +16,7 @@ namespace {
 using host::HostEnumSet;
 using host::HostObject;
 
-constexpr int kEventsEvery = 256;  // parcels between window events
+constexpr int kParcelsBetweenEvents = 256;  // parcels between window events
 
 }  // namespace
 
@@ -52,7 +52,7 @@ int CheckOverlaps(app::Workspace& workspace, std::string* last_parcel) {
     const HostObject& p = scan.Current();
     const int p_index = scan.CurrentIndex();
     if (last_parcel) *last_parcel = p.Name();
-    if (++seen % kEventsEvery == 0) ui.ProcessEvents();
+    if (++seen % kParcelsBetweenEvents == 0) ui.ProcessEvents();
     prepared.erase(prepared.begin(), prepared.lower_bound(p_index));
     const host::PreparedArea& p_area = prepare(p_index, p);
     host::HostScan neighbours = host.BeginScan(p.Extent(), layers, areas);

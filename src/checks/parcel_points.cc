@@ -23,7 +23,7 @@ using host::HostEnumSet;
 using host::HostObject;
 using host::HostPolyline;
 
-constexpr int kEventsEvery = 64;  // areas between window events
+constexpr int kAreasBetweenEvents = 64;  // areas between window events
 
 // What a corner's points are written to: the boundary of a parcel or
 // block, or an easement area.
@@ -157,7 +157,7 @@ void PointsCheck::BoundaryCorners() {
       ++count;
       host_.ProgressBegin(std::to_string(count) + of_total + area.Name() + text::kCornersCaption, total);
       host_.ProgressStep(count);
-      if (count % kEventsEvery == 0) ui_.ProcessEvents();
+      if (count % kAreasBetweenEvents == 0) ui_.ProcessEvents();
       CheckCorners(CornerKind::kBoundary, area, scan.CurrentIndex());
     }
     host_.ProgressEnd();
@@ -261,7 +261,7 @@ void PointsCheck::OtherPoints() {
       ++count;
       host_.ProgressBegin(std::to_string(count) + of_total + block_name + text::kBlockOtherPointsCaption, total);
       host_.ProgressStep(count);
-      if (count % kEventsEvery == 0) ui_.ProcessEvents();
+      if (count % kAreasBetweenEvents == 0) ui_.ProcessEvents();
       const HostPolyline reach = toolkit.OffsetOutline(block.Polyline(), kOtherPointsJoin, kOtherPointsReach);
       if (reach.VertexCount() == 0) continue;
       host::HostScan points = host_.BeginScan(reach.Extent(), point_layers_, HostEnumSet{host::kTypePoint});
@@ -299,7 +299,7 @@ void PointsCheck::EasementCorners() {
   int count = 0;
   while (scan.NextObject(area)) {
     last_area_ = area.Name();
-    if (++count % kEventsEvery == 0) ui_.ProcessEvents();
+    if (++count % kAreasBetweenEvents == 0) ui_.ProcessEvents();
     CheckCorners(CornerKind::kEasement, area, scan.CurrentIndex());
   }
   ui_.Log(text::kEasementCornersWritten + TimeText());

@@ -80,4 +80,12 @@ bool AsciiEqualsIgnoreCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool AsciiStartsWithIgnoreCase(std::string_view text, std::string_view part) {
+  return text.size() >= part.size() && AsciiEqualsIgnoreCase(text.substr(0, part.size()), part);
+}
+
+bool AsciiEndsWithIgnoreCase(std::string_view text, std::string_view part) {
+  return text.size() >= part.size() && AsciiEqualsIgnoreCase(text.substr(text.size() - part.size()), part);
+}
+
 }  // namespace kroki::host

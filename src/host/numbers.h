@@ -50,5 +50,8 @@ std::string AsciiLower(std::string_view text);
 std::string AsciiUpper(std::string_view text);
 // True when a and b are equal apart from ASCII case.
 bool AsciiEqualsIgnoreCase(std::string_view a, std::string_view b);
+// Whether text begins (ends) with part, without regard to ASCII case.
+bool AsciiStartsWithIgnoreCase(std::string_view text, std::string_view part);
+bool AsciiEndsWithIgnoreCase(std::string_view text, std::string_view part);
 
 }  // namespace kroki::host

@@ -23,11 +23,10 @@
 #include "reports/report_engine.h"
 #include "reports/report_error.h"
 #include "reports/xls_writer.h"
+#include "plugin/ui_text.h"
 
 namespace kroki::plugin {
 namespace {
-
-QString U(const char* text) { return QString::fromUtf8(text); }
 
 // "Kontrol": the checks with the window's "Nokta Kontrolleri" switch. The
 // window reloads its lists once the command has ended; the host view is

@@ -26,11 +26,10 @@
 #include "host/atomic_file.h"
 #include "host/errors.h"
 #include "reports/pdf/pdf_writer.h"
+#include "plugin/ui_text.h"
 
 namespace kroki::plugin {
 namespace {
-
-QString U(const char* text) { return QString::fromUtf8(text); }
 
 // The wait after the last key before the preview is filled again.
 constexpr int kRefreshDelayMs = 400;

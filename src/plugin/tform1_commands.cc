@@ -25,11 +25,10 @@
 #include "sheets/division.h"
 #include "sketch/merge_sketches.h"
 #include "sketch/sketch_run.h"
+#include "plugin/ui_text.h"
 
 namespace kroki::plugin {
 namespace {
-
-QString U(const char* text) { return QString::fromUtf8(text); }
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;

@@ -28,11 +28,10 @@
 #include "plugin/role_model.h"
 #include "plugin/row_model.h"
 #include "plugin/tform1.h"
+#include "plugin/ui_text.h"
 
 namespace kroki::plugin {
 namespace {
-
-QString U(const char* text) { return QString::fromUtf8(text); }
 
 QTableView* MakeGrid(const char* name, QAbstractItemModel* model) {
   auto* grid = new QTableView;

@@ -29,7 +29,7 @@ void Put16(std::string& out, std::size_t at, std::uint16_t value) {
   out[at + 1] = static_cast<char>(value >> 8);
 }
 
-void Put32(std::string& out, std::size_t at, std::uint32_t value) {
+void PutLe32(std::string& out, std::size_t at, std::uint32_t value) {
   for (int k = 0; k < 4; ++k) out[at + static_cast<std::size_t>(k)] = static_cast<char>((value >> (8 * k)) & 0xFF);
 }
 
@@ -44,19 +44,19 @@ std::string DirectoryEntry(std::string_view name, std::uint8_t type, std::uint32
   Put16(entry, 0x40, static_cast<std::uint16_t>(2 * (name.size() + 1)));
   entry[0x42] = static_cast<char>(type);
   entry[0x43] = 1;  // black in the red-black tree
-  Put32(entry, 0x44, kNoStream);
-  Put32(entry, 0x48, kNoStream);
-  Put32(entry, 0x4C, child);
-  Put32(entry, 0x74, start);
-  Put32(entry, 0x78, size);
+  PutLe32(entry, 0x44, kNoStream);
+  PutLe32(entry, 0x48, kNoStream);
+  PutLe32(entry, 0x4C, child);
+  PutLe32(entry, 0x74, start);
+  PutLe32(entry, 0x78, size);
   return entry;
 }
 
 std::string UnusedDirectoryEntry() {
   std::string entry(kDirectoryEntrySize, '\0');
-  Put32(entry, 0x44, kNoStream);
-  Put32(entry, 0x48, kNoStream);
-  Put32(entry, 0x4C, kNoStream);
+  PutLe32(entry, 0x44, kNoStream);
+  PutLe32(entry, 0x48, kNoStream);
+  PutLe32(entry, 0x4C, kNoStream);
   return entry;
 }
 
@@ -103,14 +103,14 @@ std::string CompoundFile(std::string_view workbook) {
   Put16(header, 0x1C, 0xFFFE);  // little-endian
   Put16(header, 0x1E, 9);       // sector size 2^9
   Put16(header, 0x20, 6);       // mini sector size 2^6
-  Put32(header, 0x2C, static_cast<std::uint32_t>(fat_sectors));
-  Put32(header, 0x30, static_cast<std::uint32_t>(first_directory));
-  Put32(header, 0x38, kMiniStreamCutoff);
-  Put32(header, 0x3C, kEndOfChain);  // no mini allocation table
-  Put32(header, 0x44, difat_sectors > 0 ? static_cast<std::uint32_t>(first_difat) : kEndOfChain);
-  Put32(header, 0x48, static_cast<std::uint32_t>(difat_sectors));
+  PutLe32(header, 0x2C, static_cast<std::uint32_t>(fat_sectors));
+  PutLe32(header, 0x30, static_cast<std::uint32_t>(first_directory));
+  PutLe32(header, 0x38, kMiniStreamCutoff);
+  PutLe32(header, 0x3C, kEndOfChain);  // no mini allocation table
+  PutLe32(header, 0x44, difat_sectors > 0 ? static_cast<std::uint32_t>(first_difat) : kEndOfChain);
+  PutLe32(header, 0x48, static_cast<std::uint32_t>(difat_sectors));
   for (std::size_t k = 0; k < kHeaderDifatEntries; ++k) {
-    Put32(header, 0x4C + 4 * k, k < fat_sectors ? static_cast<std::uint32_t>(first_fat + k) : kFreeSector);
+    PutLe32(header, 0x4C + 4 * k, k < fat_sectors ? static_cast<std::uint32_t>(first_fat + k) : kFreeSector);
   }
 
   std::string file = header;
@@ -125,15 +125,15 @@ std::string CompoundFile(std::string_view workbook) {
 
   std::string sector(kSectorSize, '\0');
   for (std::size_t s = 0; s < fat_sectors; ++s) {
-    for (std::size_t k = 0; k < kEntriesPerSector; ++k) Put32(sector, 4 * k, fat[s * kEntriesPerSector + k]);
+    for (std::size_t k = 0; k < kEntriesPerSector; ++k) PutLe32(sector, 4 * k, fat[s * kEntriesPerSector + k]);
     file += sector;
   }
   for (std::size_t d = 0; d < difat_sectors; ++d) {
     for (std::size_t k = 0; k < kDifatEntriesPerSector; ++k) {
       const std::size_t listed = kHeaderDifatEntries + d * kDifatEntriesPerSector + k;
-      Put32(sector, 4 * k, listed < fat_sectors ? static_cast<std::uint32_t>(first_fat + listed) : kFreeSector);
+      PutLe32(sector, 4 * k, listed < fat_sectors ? static_cast<std::uint32_t>(first_fat + listed) : kFreeSector);
     }
-    Put32(sector, 4 * kDifatEntriesPerSector,
+    PutLe32(sector, 4 * kDifatEntriesPerSector,
           d + 1 < difat_sectors ? static_cast<std::uint32_t>(first_difat + d + 1) : kEndOfChain);
     file += sector;
   }

@@ -45,7 +45,7 @@ constexpr const char* kEmptyOutlineLog = " bölme sınırı boş çıktı, çizi
 constexpr const char* kClearedLog = "Eski bölmeler temizlendi..";
 constexpr const char* kClearErrorBox = "Bölme Temizleme esnasında hata oluştu..";
 
-const HostEnumSet kAreas{host::kTypePolyline};
+const HostEnumSet kOutlineAreas{host::kTypePolyline};
 
 // The index of "PARSELKUME"; creates and sets up the layer when missing,
 // refreshes the drawing otherwise.
@@ -194,7 +194,7 @@ std::vector<OutlineSheet> SheetsOfOutlines(HostApp& app) {
   std::vector<OutlineSheet> sheets;
   const std::vector<MapSheet> map_sheets = ReadMapSheets(app, MapIndexLayers(app));
   HostObject outline;
-  host::HostScan scan = app.BeginScan(std::nullopt, HostEnumSet{app.Layers().IndexOf(kSheetLayer)}, kAreas);
+  host::HostScan scan = app.BeginScan(std::nullopt, HostEnumSet{app.Layers().IndexOf(kSheetLayer)}, kOutlineAreas);
   while (scan.NextObject(outline)) {
     std::string pafta = FirstCharacters(MapSheetNames(map_sheets, outline.Extent()), kPaftaCharacters);
     sheets.push_back({scan.CurrentIndex(), outline, std::move(pafta)});
@@ -229,7 +229,7 @@ void RebuildSheetTable(app::Workspace& workspace) {
 int CountSheets(app::Workspace& workspace) {
   HostApp& app = workspace.Host();
   int count = 0;
-  host::HostScan scan = app.BeginScan(std::nullopt, HostEnumSet{app.Layers().IndexOf(kSheetLayer)}, kAreas);
+  host::HostScan scan = app.BeginScan(std::nullopt, HostEnumSet{app.Layers().IndexOf(kSheetLayer)}, kOutlineAreas);
   while (scan.Next()) ++count;
   return count;
 }

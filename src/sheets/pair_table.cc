@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* kNoWorkLayerMessage = "Parsel Tabakası Yok";
 
-std::string Sql(std::initializer_list<std::string> parts) {
+std::string SqlOf(std::initializer_list<std::string> parts) {
   std::string sql;
   for (const std::string& part : parts) sql += part;
   return sql;
@@ -45,22 +45,22 @@ PairTable::PairTable(app::Workspace& workspace, WorkOutlines& outlines, std::str
       max_obje_(workspace.Profile().MaxObje()),
       eb_oran_(workspace.Profile().EBOran()),
       insert_(workspace.Database().Prepare(
-          Sql({"INSERT INTO ", db::table::kParselBBdetay,
+          SqlOf({"INSERT INTO ", db::table::kParselBBdetay,
                " (adi, bbalan, overlapadi, ovelapalan, overlapOran, sumoverlapalan, sow, kroki, komsu) "
                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"}))),
-      load_(workspace.Database().Prepare(Sql({"SELECT COALESCE(SUM(kroki), 0) FROM ", db::table::kParselGeo,
+      load_(workspace.Database().Prepare(SqlOf({"SELECT COALESCE(SUM(kroki), 0) FROM ", db::table::kParselGeo,
                                               " WHERE ADI IN (?1, ?2) OR krkno IN (?1, ?2)"}))),
       delete_first_(
-          workspace.Database().Prepare(Sql({"DELETE FROM ", db::table::kParselBBdetay, " WHERE adi IN (?1, ?2)"}))),
+          workspace.Database().Prepare(SqlOf({"DELETE FROM ", db::table::kParselBBdetay, " WHERE adi IN (?1, ?2)"}))),
       delete_second_(workspace.Database().Prepare(
-          Sql({"DELETE FROM ", db::table::kParselBBdetay, " WHERE overlapadi IN (?1, ?2)"}))),
+          SqlOf({"DELETE FROM ", db::table::kParselBBdetay, " WHERE overlapadi IN (?1, ?2)"}))),
       // The pair table holds one block at a time, so this reads a few
       // hundred rows at most.
-      candidates_(workspace.Database().Prepare(Sql({"SELECT adi FROM ", db::table::kParselBBdetay,
+      candidates_(workspace.Database().Prepare(SqlOf({"SELECT adi FROM ", db::table::kParselBBdetay,
                                                     " WHERE substr(adi, 1, ?1) = ?2 AND komsu > 0 AND kroki < ?3 "
                                                     "GROUP BY adi, bbalan ORDER BY bbalan, adi"}))),
       partner_(workspace.Database().Prepare(
-          Sql({"SELECT p.overlapadi FROM ", db::table::kParselBBdetay, " AS p JOIN ", db::table::kQrParam1,
+          SqlOf({"SELECT p.overlapadi FROM ", db::table::kParselBBdetay, " AS p JOIN ", db::table::kQrParam1,
                " AS q ON q.adi = p.adi AND q.overlapadi = p.overlapadi "
                "WHERE p.adi = ?1 AND p.komsu > 0 AND p.kroki < ?2 "
                "GROUP BY p.adi, p.overlapadi, q.Oranti ORDER BY q.Oranti DESC, p.overlapadi LIMIT 1"}))) {}
@@ -120,7 +120,7 @@ void PairTable::Insert(const std::string& first, double first_area, const std::s
 
 int PairTable::Build(bool host_union) {
   db::Database& database = workspace_.Database();
-  database.Exec(Sql({"DELETE FROM ", db::table::kParselBBdetay}));
+  database.Exec(SqlOf({"DELETE FROM ", db::table::kParselBBdetay}));
   const std::vector<int> block_outlines = outlines_.OfBlock(block_);
   const std::set<int> of_block(block_outlines.begin(), block_outlines.end());
   host::HostApp& host = workspace_.Host();

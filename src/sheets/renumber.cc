@@ -27,7 +27,7 @@ constexpr const char* kErrorBox = "Sıralama esnasında hata oluştu..";
 // A key's sequence is read from at most this many characters after "_".
 constexpr std::size_t kSequenceCharacters = 5;
 
-const HostEnumSet kAreas{host::kTypePolyline};
+const HostEnumSet kRenumberAreas{host::kTypePolyline};
 const HostEnumSet kTexts{host::kTypeText};
 
 // The sequence number of a sheet key: the characters after the first "_"

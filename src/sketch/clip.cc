@@ -19,7 +19,7 @@ using host::HostPolyline;
 namespace {
 
 // Areas are made as closed areas (an odd kind code).
-constexpr int kClosedArea = 1;
+constexpr int kClipClosedArea = 1;
 
 ClipperLib::Path ToClipper(const IntPath& path) {
   ClipperLib::Path out;
@@ -37,13 +37,13 @@ IntPath FromClipper(const ClipperLib::Path& path) {
 
 // The bearing of p→q in whole grads (halves to even), as the direction
 // test of the line clip compares it.
-double RoundedBearing(const HostCoord& p, const HostCoord& q) {
+double RoundedBearingGrads(const HostCoord& p, const HostCoord& q) {
   return std::nearbyint(geometry::BearingGrads(q.X() - p.X(), q.Y() - p.Y()));
 }
 
 HostObject MakePiece(host::HostApp& app, const PolygonToolkit& toolkit, const HostObject& polygon,
                      const ClipperLib::Path& path) {
-  return app.MakePolylineObject(polygon.Name(), kClosedArea, polygon.LayerIndex(), polygon.LineType(),
+  return app.MakePolylineObject(polygon.Name(), kClipClosedArea, polygon.LayerIndex(), polygon.LineType(),
                                 polygon.LineScale(), toolkit.FromPath(FromClipper(path)));
 }
 
@@ -58,7 +58,7 @@ std::optional<HostObject> ClipLineToArea(app::Workspace& workspace, const HostPo
   ClipperLib::PolyTree tree;
   clipper.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
 
-  const double direction = RoundedBearing(line.Point1(), line.Point2());
+  const double direction = RoundedBearingGrads(line.Point1(), line.Point2());
   std::optional<HostObject> last;
   for (int i = 0; i < tree.ChildCount(); ++i) {
     const ClipperLib::PolyNode* node = tree.Childs[static_cast<std::size_t>(i)];
@@ -66,7 +66,7 @@ std::optional<HostObject> ClipLineToArea(app::Workspace& workspace, const HostPo
     const HostPolyline piece = toolkit.FromPath(FromClipper(node->Contour));
     HostCoord from = piece.Vertex(0);
     HostCoord to = piece.Vertex(1);
-    if (RoundedBearing(from, to) != direction) std::swap(from, to);
+    if (RoundedBearingGrads(from, to) != direction) std::swap(from, to);
     HostObject made = workspace.Host().MakeLineObject(from, to, line.LayerIndex(), line.LineType(), line.LineScale());
     made.SetTag(line.Tag());
     made.SetGisKey(line.GisKey());

@@ -23,7 +23,7 @@ using host::HostObject;
 constexpr const char* kSurveyFailed = "Ada Röleve hazırlanırken hata oluştu..";
 constexpr const char* kNoAnchors = "Koordinat listesi yazılmadı: şablonda $NO, $KX ve $KY yazıları yok";
 constexpr const char* kNoTableLayer = "Koordinat listesi yazılmadı: şablonda KOOR tabakası yok";
-constexpr double kRowPitch = 1.7;
+constexpr double kTableRowPitch = 1.7;
 constexpr int kSurveyNameColour = 0;
 
 struct TableRow {
@@ -89,7 +89,7 @@ int AddCoordinateTable(app::Workspace& workspace, const TitleBlockAnchors& ancho
 
   // How many rows fit above the lowest X, and how wide a set of columns is
   // (its farthest anchor plus its widest text, and a gap of 2 h).
-  const double pitch = kRowPitch * h;
+  const double pitch = kTableRowPitch * h;
   int rows_per_set = 0;
   if (options.lowest_x && pitch > 0.0) {
     rows_per_set = std::max(1, static_cast<int>((anchors.no->X() - *options.lowest_x) / pitch) + 1);

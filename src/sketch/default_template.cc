@@ -30,7 +30,7 @@ constexpr double kMargin = 10.0;
 constexpr double kTitleWidth = 110.0;
 constexpr double kCaptionHeight = 2.0;
 constexpr double kValueHeight = 2.0;
-constexpr double kRowPitch = 5.0;
+constexpr double kTemplateRowPitch = 5.0;
 constexpr double kLegendHeight = 45.0;
 // The notes under the small map: the parcels outside the cadastral law
 // first, then the building notes, their rows 3 apart.
@@ -96,7 +96,7 @@ DefaultTemplateLayout MakeLayout() {
   layout.drawing_area = HostWorldType(low, HostCoord(high.X(), title_left));
   layout.drawing_centre = layout.drawing_area.Centre();
   // The small map sits below the title rows: 100 wide, 45 high.
-  const double legend_top = high.X() - 12.0 - 23.0 * kRowPitch - 5.0;
+  const double legend_top = high.X() - 12.0 - 23.0 * kTemplateRowPitch - 5.0;
   layout.legend_frame =
       HostWorldType(HostCoord(legend_top - kLegendHeight, title_left + 5.0), HostCoord(legend_top, high.Y() - 5.0));
   return layout;
@@ -172,10 +172,10 @@ void DrawDefaultTemplate(host::HostApp& host) {
   top -= 12.0;
   out.Line(HostCoord(top, left), HostCoord(top, right), frame);
   for (const TitleRow& row : kTitleRows) {
-    const double baseline = top - kRowPitch + 1.5;
+    const double baseline = top - kTemplateRowPitch + 1.5;
     out.Text(HostCoord(baseline, left + 2.0), std::string(row.caption) + ":", kCaptionHeight, "L", captions);
     out.Text(HostCoord(baseline, left + kValueOffset), row.placeholder, kValueHeight, "L", fields);
-    top -= kRowPitch * row.rows;
+    top -= kTemplateRowPitch * row.rows;
     out.Line(HostCoord(top, left), HostCoord(top, right), frame);
   }
 

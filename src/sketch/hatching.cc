@@ -20,7 +20,7 @@ using host::HostObject;
 
 namespace {
 
-constexpr const char* kErrorBox = "Tarama esnasında hata oluştu..";
+constexpr const char* kHatchErrorBox = "Tarama esnasında hata oluştu..";
 // How a wall's ticks lean off the wall, grads: from its start, and from its
 // far end when the neighbour's ticks start there.
 constexpr double kLean = 50.0;
@@ -98,7 +98,7 @@ void HatchBuilding(app::Workspace& workspace, const HostObject& building) {
   try {
     Hatch(workspace, building);
   } catch (const std::exception& e) {
-    workspace.Ui().Error(std::string(kErrorBox) + e.what());
+    workspace.Ui().Error(std::string(kHatchErrorBox) + e.what());
   }
 }
 

@@ -23,7 +23,7 @@ namespace {
 // name.
 constexpr const char* kHatchKeyPrefix = "@TAR";
 
-ClipperLib::Path ToClipper(const geometry::IntPath& path) {
+ClipperLib::Path ToClipperPath(const geometry::IntPath& path) {
   ClipperLib::Path out;
   out.reserve(path.size());
   for (const geometry::IntPoint& p : path) out.emplace_back(p.x, p.y);
@@ -35,7 +35,7 @@ ClipperLib::Path RingPath(const geometry::PolygonToolkit& toolkit, HostPolyline 
   std::vector<HostCoord>& vertices = ring.MutableVertices();
   while (vertices.size() > 1 && vertices.front().SameAs(vertices.back())) vertices.pop_back();
   if (ring.SignedArea() < 0) ring.Reverse();
-  return ToClipper(toolkit.ToPathTruncated(ring, false));
+  return ToClipperPath(toolkit.ToPathTruncated(ring, false));
 }
 
 }  // namespace
@@ -104,7 +104,7 @@ void ClipHatchLines(app::Workspace& workspace, const std::vector<HostObject>& li
   ClipperLib::Clipper clipper;
   for (const HostObject& line : lines) {
     const HostPolyline segment({line.Point1(), line.Point2()}, false);
-    clipper.AddPath(ToClipper(toolkit.ToPathTruncated(segment, false)), ClipperLib::ptSubject, false);
+    clipper.AddPath(ToClipperPath(toolkit.ToPathTruncated(segment, false)), ClipperLib::ptSubject, false);
   }
   clipper.AddPaths(clip, ClipperLib::ptClip, true);
   ClipperLib::PolyTree tree;

@@ -61,15 +61,6 @@ class OpenedDrawing {
   bool open_ = false;
 };
 
-bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix) {
-  return text.size() >= prefix.size() && host::AsciiLower(text.substr(0, prefix.size())) == host::AsciiLower(prefix);
-}
-
-bool EndsWithIgnoringCase(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() && host::AsciiLower(text.substr(text.size() - suffix.size())) ==
-                                             host::AsciiLower(suffix);
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Natural order of file names: runs of digits compare as numbers, other
@@ -175,7 +166,7 @@ std::vector<std::string> SketchList(const std::string& output_prefix, const std:
     std::error_code kind_error;
     if (!entry.is_regular_file(kind_error)) continue;
     const std::string name = entry.path().filename().string();
-    if (StartsWithIgnoringCase(name, wanted) && EndsWithIgnoringCase(name, kSketchExtension)) {
+    if (host::AsciiStartsWithIgnoreCase(name, wanted) && host::AsciiEndsWithIgnoreCase(name, kSketchExtension)) {
       names.push_back(name);
     }
   }
@@ -294,7 +285,7 @@ MergeResult MergeSketches(HostApp& host, app::UiPort& ui, const MergeRequest& re
     unsaved = true;
     int column = 0;
     for (const std::string& name : every_sketch) {
-      if (!StartsWithIgnoringCase(name, name_prefix + block + "_")) continue;
+      if (!host::AsciiStartsWithIgnoreCase(name, name_prefix + block + "_")) continue;
       // The result itself may match a block's prefix (MAHALLE "105").
       if (name == result_name) continue;
       result.skipped_objects +=

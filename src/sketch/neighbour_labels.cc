@@ -14,13 +14,13 @@ using host::HostObject;
 
 namespace {
 
-constexpr const char* kErrorBox = "Komşu Kroki  Bilgisinde Hata oluştu..";
+constexpr const char* kNeighbourErrorBox = "Komşu Kroki  Bilgisinde Hata oluştu..";
 constexpr const char* kLabelPrefix = "KROKİ ";
 constexpr std::size_t kNumberCharacters = 10;
 constexpr int kLabelColour = 0;
 
 // The part of a sheet key after the block and its "_".
-std::string SheetNumber(const std::string& key, const std::string& block) {
+std::string SheetNumberOfKey(const std::string& key, const std::string& block) {
   const std::size_t start = block.size() + 1;
   return start >= key.size() ? std::string() : sheets::FirstCharacters(key.substr(start), kNumberCharacters);
 }
@@ -35,7 +35,7 @@ void Label(app::Workspace& workspace, const HostObject& own, const std::string& 
     const int p = scan.CurrentIndex();
     if (outline.Name() != own.Name()) {
       HostObject label =
-          app.MakeTextObject(outline.Polyline().Centroid(), kLabelPrefix + SheetNumber(outline.GisKey(), block), 0, 1,
+          app.MakeTextObject(outline.Polyline().Centroid(), kLabelPrefix + SheetNumberOfKey(outline.GisKey(), block), 0, 1,
                              height, angle, "M", layer);
       label.SetGisKey(outline.GisKey());
       label.SetTag(tag::kNeighbourSheet);
@@ -53,7 +53,7 @@ void LabelNeighbourSheets(app::Workspace& workspace, const HostObject& outline, 
   try {
     Label(workspace, outline, block, label_angle, block_number_height);
   } catch (const std::exception& e) {
-    workspace.Ui().Error(std::string(kErrorBox) + e.what());
+    workspace.Ui().Error(std::string(kNeighbourErrorBox) + e.what());
   }
 }
 

@@ -16,7 +16,7 @@ using host::HostObject;
 
 namespace {
 
-constexpr const char* kErrorBox = "Parsel Yedek işleminde Hata oluştu..";
+constexpr const char* kBackupErrorBox = "Parsel Yedek işleminde Hata oluştu..";
 
 void Backup(app::Workspace& workspace, const HostObject& outline) {
   HostApp& app = workspace.Host();
@@ -52,7 +52,7 @@ void BackupSheetParcels(app::Workspace& workspace, const HostObject& outline) {
   try {
     Backup(workspace, outline);
   } catch (const std::exception& e) {
-    workspace.Ui().Error(std::string(kErrorBox) + e.what());
+    workspace.Ui().Error(std::string(kBackupErrorBox) + e.what());
   }
 }
 

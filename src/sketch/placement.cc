@@ -27,7 +27,7 @@ constexpr const char* kTextErrorLogStart = "Kroki: ";
 constexpr const char* kTextErrorLogMiddle = " Tabakasındaki ";
 constexpr const char* kTextErrorLogEnd = " yazılı obje hatalı...";
 constexpr const char* kPlacedLog = "Objeler Alındı";
-constexpr int kClosedArea = 1;
+constexpr int kPlacedClosedArea = 1;
 constexpr double kAreaWidth = 1.0;
 // Height of a text on "ESKI_YAZI" whose layer gives none.
 constexpr double kOldTextHeight = 1.5;
@@ -131,20 +131,20 @@ class Placer {
     const int b = layer.sketch_index;
     HostObject e;
     if (Fit()) {
-      e = app_.MakePolylineObject(d.Name(), kClosedArea, b, d.LineType(), kAreaWidth, GeometryOf(geometry));
+      e = app_.MakePolylineObject(d.Name(), kPlacedClosedArea, b, d.LineType(), kAreaWidth, GeometryOf(geometry));
       app_.TransformObject(placement_.centre, e);
       if (Rotated()) {
         const HostPolyline moved = e.Polyline();
         HostPolyline turned;
         for (const HostCoord& v : moved.Vertices()) turned.AddVertex(Turn(v));
-        e = app_.MakePolylineObject(d.Name(), kClosedArea, b, d.LineType(), d.LineWidth(), turned);
+        e = app_.MakePolylineObject(d.Name(), kPlacedClosedArea, b, d.LineType(), d.LineWidth(), turned);
       }
     } else {
       // The hatching's line type (Tarama_Lt) counts as 0 once buildings
       // are hatched.
       const int line_type =
           b == backup_layer_ ? d.LineType() : (hatch_ ? 0 : static_cast<int>(profile_.Int(setting::kTaramaLt)));
-      e = app_.MakePolylineObject(d.Name(), kClosedArea, b, line_type, kAreaWidth, GeometryOf(geometry));
+      e = app_.MakePolylineObject(d.Name(), kPlacedClosedArea, b, line_type, kAreaWidth, GeometryOf(geometry));
     }
     e.SetGisKey(d.GisKey());
     if (hatch_ && (layer.name == roles_.RoleRegBuildingLayer || layer.name == roles_.RoleUnregBuildingLayer)) {
@@ -210,7 +210,7 @@ class Placer {
   void PlaceLine(const HostObject& d, const std::optional<HostPolyline>& geometry, const LayerEntry& layer) {
     const int b = layer.sketch_index;
     HostObject e0 =
-        app_.MakePolylineObject(d.Name(), kClosedArea, b, d.LineType(), d.LineWidth(), GeometryOf(geometry));
+        app_.MakePolylineObject(d.Name(), kPlacedClosedArea, b, d.LineType(), d.LineWidth(), GeometryOf(geometry));
     Move(e0);
     const HostPolyline ring = e0.Polyline();
     if (ring.VertexCount() < 2) throw SketchError("the collected line has fewer than two points");

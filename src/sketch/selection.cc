@@ -26,8 +26,8 @@ namespace {
 
 constexpr const char* kBlockNumberLog = "Adano yazısı eklenemedi....";
 constexpr const char* kObjectErrorLog = "HATA:";
-constexpr const char* kTextErrorLogMiddle = " Tabakasındaki ";
-constexpr const char* kTextErrorLogEnd = " yazılı obje hatalı...";
+constexpr const char* kSelectionErrorLogMiddle = " Tabakasındaki ";
+constexpr const char* kSelectionErrorLogEnd = " yazılı obje hatalı...";
 // HighlightObject mode of the object being looked at.
 constexpr int kHighlightScanned = 14;
 constexpr int kBlockNumberColour = 1;
@@ -300,8 +300,8 @@ class Selector {
       }
       collection_.Add(std::move(f));
     } catch (const std::exception&) {
-      workspace_.Ui().Log(app_.Layers().LayerAt(d.LayerIndex()).Name() + kTextErrorLogMiddle + d.TextValue() +
-                          kTextErrorLogEnd);
+      workspace_.Ui().Log(app_.Layers().LayerAt(d.LayerIndex()).Name() + kSelectionErrorLogMiddle + d.TextValue() +
+                          kSelectionErrorLogEnd);
     }
   }
 

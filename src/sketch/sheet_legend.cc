@@ -41,7 +41,7 @@ constexpr double kKeepLabelHeight = 2.0;
 constexpr std::size_t kLabelCharacters = 10;
 // The outline width of the sheets in the keep-coordinates legend.
 constexpr double kKeepOutlineWidth = 1.0;
-constexpr int kClosedArea = 1;
+constexpr int kLegendClosedArea = 1;
 
 // Where the small map goes and how it is moved there.
 struct Legend {
@@ -197,12 +197,12 @@ void DrawFit(app::Workspace& workspace, const SheetOverview& overview, const Rot
         const HostComplexPoly outline =
             rotation.rotated ? Turned(app.Math(), legend.origin, entry.outline, rotation.angle) : entry.outline;
         const std::string name = SheetName(entry.key);
-        HostObject sheet = app.MakePolylineObject(name, kClosedArea, legend.layer, 0, 0.0, HostPolyline());
+        HostObject sheet = app.MakePolylineObject(name, kLegendClosedArea, legend.layer, 0, 0.0, HostPolyline());
         sheet.SetComplexPolygon(outline);
         app.TransformObject(legend.frame_centre, sheet);
         workspace.Ui().Log(name);
         AddLabel(workspace, legend, sheet.Polyline().Centroid(), entry.key, block, kFitLabelHeight);
-        app.MakeComplexObject(app.MakePolylineObject(name, kClosedArea, legend.layer, 0, 0.0, HostPolyline()),
+        app.MakeComplexObject(app.MakePolylineObject(name, kLegendClosedArea, legend.layer, 0, 0.0, HostPolyline()),
                               sheet.ComplexPolygon());
       } catch (const std::exception&) {
         // This sheet stays out of the map; the others are drawn.
@@ -226,7 +226,7 @@ void DrawKeep(app::Workspace& workspace, const SheetOverview& overview, const Ro
                                        ? Turned(app.Math(), legend.origin, overview.outlines[i], rotation.angle)
                                        : overview.outlines[i];
       const std::string name = SheetName(entry.key);
-      HostObject sheet = app.MakePolylineObject(name, kClosedArea, legend.layer, 0, kKeepOutlineWidth, outline);
+      HostObject sheet = app.MakePolylineObject(name, kLegendClosedArea, legend.layer, 0, kKeepOutlineWidth, outline);
       app.TransformObject(legend.frame_centre, sheet);
       sheet.SetGisKey(entry.key);
       sheet.SetTag(entry.name);

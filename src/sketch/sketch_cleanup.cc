@@ -29,8 +29,8 @@ constexpr const char* kBufferFailed = " buffer hata";
 constexpr const char* kParcelsFailedSeparator = "__";
 constexpr const char* kParcelsFailed = " Komşu parsel içini temizlede Hata oluştu..";
 constexpr const char* kBlocksFailed = "Komşu Ada içini temizlede Hata oluştu..";
-constexpr const char* kParcelSubject = " komşu parselinin";
-constexpr const char* kOldNumberField = "eski parsel numarası";
+constexpr const char* kNeighbourParcelSubject = " komşu parselinin";
+constexpr const char* kCleanupOldNumberField = "eski parsel numarası";
 }  // namespace text
 
 // Offsets of the outlines (metres of the sketch) and the join kind of the
@@ -42,12 +42,12 @@ constexpr double kNeighbourBlockGrowth = 0.1;
 constexpr double kNeighbourOldNumberOffset = 3.0;
 constexpr int kNumberColour = 0;
 constexpr int kOldNumberColour = 1;
-constexpr int kTextAttribute = 0;
-constexpr int kTextFlag = 1;
-constexpr int kOldNumberFlag = 0;
-constexpr const char* kMiddle = "M";
+constexpr int kCleanupTextAttribute = 0;
+constexpr int kCleanupTextFlag = 1;
+constexpr int kCleanupOldNumberFlag = 0;
+constexpr const char* kCleanupMiddle = "M";
 
-int LayerIndex(HostApp& app, const std::string& name) { return name.empty() ? -1 : app.Layers().IndexOf(name); }
+int IndexOfLayerNamed(HostApp& app, const std::string& name) { return name.empty() ? -1 : app.Layers().IndexOf(name); }
 
 // The layer a text of a role is written to. A role layer that is not a
 // sketch layer is not in the sketch: it is made when first written (in the
@@ -113,8 +113,8 @@ class NeighbourParcels {
         rotation_(rotation),
         kept_(app_),
         detail_layers_(workspace.Roles().DetailTextLayerSet),
-        number_layer_(LayerIndex(app_, workspace.Roles().RoleParcelNoLayer)),
-        old_number_layer_(LayerIndex(app_, workspace.Roles().RoleOldParcelNoLayer)),
+        number_layer_(IndexOfLayerNamed(app_, workspace.Roles().RoleParcelNoLayer)),
+        old_number_layer_(IndexOfLayerNamed(app_, workspace.Roles().RoleOldParcelNoLayer)),
         old_numbers_(workspace.Profile().Flag(setting::kKomsuEskiParsel)) {}
 
   void Run() {
@@ -154,8 +154,8 @@ class NeighbourParcels {
     }
     const HostCoord centre = outline->Centroid();
     if (number_layer_ < 0) number_layer_ = LayerForWriting(app_, workspace_.Roles().RoleParcelNoLayer);
-    HostObject number = app_.MakeTextObject(centre, parcel, kTextAttribute, kTextFlag,
-                                            workspace_.Roles().RoleParcelNoHeight, rotation_, kMiddle, number_layer_);
+    HostObject number = app_.MakeTextObject(centre, parcel, kCleanupTextAttribute, kCleanupTextFlag,
+                                            workspace_.Roles().RoleParcelNoHeight, rotation_, kCleanupMiddle, number_layer_);
     number.SetGisKey(cls::kNeighbour);
     number.SetColour(kNumberColour);
     app_.AddObject(number);
@@ -193,12 +193,12 @@ class NeighbourParcels {
     // Most parcels have no old number: nothing to write, nothing to report.
     if (raw.empty()) return;
     const std::string value =
-        CheckedLabel(workspace_.Ui(), raw, block_ + "/" + parcel + text::kParcelSubject, text::kOldNumberField);
+        CheckedLabel(workspace_.Ui(), raw, block_ + "/" + parcel + text::kNeighbourParcelSubject, text::kCleanupOldNumberField);
     if (value.empty()) return;
     if (old_number_layer_ < 0) old_number_layer_ = LayerForWriting(app_, workspace_.Roles().RoleOldParcelNoLayer);
     HostObject old_number = app_.MakeTextObject(
-        BelowAnchor(number_point, kNeighbourOldNumberOffset, rotation_), value, kTextAttribute, kOldNumberFlag,
-        workspace_.Roles().RoleOldParcelNoHeight, rotation_, kMiddle, old_number_layer_);
+        BelowAnchor(number_point, kNeighbourOldNumberOffset, rotation_), value, kCleanupTextAttribute, kCleanupOldNumberFlag,
+        workspace_.Roles().RoleOldParcelNoHeight, rotation_, kCleanupMiddle, old_number_layer_);
     old_number.SetGisKey(cls::kNeighbour);
     old_number.SetColour(kOldNumberColour);
     app_.AddObject(old_number);
@@ -222,8 +222,8 @@ void ClearBlocks(app::Workspace& workspace, double rotation) {
   HostApp& app = workspace.Host();
   const db::RoleVariables& roles = workspace.Roles();
   const KeptLayers kept(app);
-  const int block_layer = LayerIndex(app, roles.RoleBlockLayer);
-  int number_layer = LayerIndex(app, roles.RoleBlockNoLayer);
+  const int block_layer = IndexOfLayerNamed(app, roles.RoleBlockLayer);
+  int number_layer = IndexOfLayerNamed(app, roles.RoleBlockNoLayer);
   HostObject area;
   host::HostScan scan = app.BeginScan(std::nullopt, HostEnumSet{block_layer}, HostEnumSet{host::kTypePolyline});
   while (scan.NextObject(area)) {
@@ -251,8 +251,8 @@ void ClearBlocks(app::Workspace& workspace, double rotation) {
       }
     }
     if (number_layer < 0) number_layer = LayerForWriting(app, roles.RoleBlockNoLayer);
-    HostObject number = app.MakeTextObject(outline->Centroid(), area.Name(), kTextAttribute, kTextFlag,
-                                           roles.RoleBlockNoHeight, rotation, kMiddle, number_layer);
+    HostObject number = app.MakeTextObject(outline->Centroid(), area.Name(), kCleanupTextAttribute, kCleanupTextFlag,
+                                           roles.RoleBlockNoHeight, rotation, kCleanupMiddle, number_layer);
     number.SetGisKey(cls::kNeighbourBlock);
     number.SetColour(kNumberColour);
     app.AddObject(number);

@@ -10,14 +10,6 @@ namespace {
 
 constexpr std::string_view kSketchExtension = ".ncz";
 
-bool StartsWithIgnoringCase(std::string_view text, std::string_view start) {
-  return text.size() >= start.size() && host::AsciiEqualsIgnoreCase(text.substr(0, start.size()), start);
-}
-
-bool EndsWithIgnoringCase(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && host::AsciiEqualsIgnoreCase(text.substr(text.size() - end.size()), end);
-}
-
 }  // namespace
 
 std::vector<std::string> ListSketchFiles(const std::string& folder, std::string_view prefix) {
@@ -27,8 +19,8 @@ std::vector<std::string> ListSketchFiles(const std::string& folder, std::string_
     std::error_code kind;
     if (!entry->is_regular_file(kind)) continue;
     std::string name = entry->path().filename().string();
-    if (name.size() <= kSketchExtension.size() || !EndsWithIgnoringCase(name, kSketchExtension) ||
-        !StartsWithIgnoringCase(name, prefix)) {
+    if (name.size() <= kSketchExtension.size() || !host::AsciiEndsWithIgnoreCase(name, kSketchExtension) ||
+        !host::AsciiStartsWithIgnoreCase(name, prefix)) {
       continue;
     }
     names.push_back(std::move(name));

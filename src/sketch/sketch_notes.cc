@@ -23,7 +23,7 @@ constexpr const char* kCadastreSentence =
 constexpr const char* kUnregisteredSentence = " tescilsiz yapılar harflendirilerek ölçü krokisinde gösterilmiştir.";
 constexpr std::size_t kWrapWidth = 50;
 constexpr double kNoteHeight = 1.5;
-constexpr double kRowPitch = 3.0;
+constexpr double kNoteRowPitch = 3.0;
 constexpr double kPieceGap = 1.0;
 
 std::string Unquoted(const std::string& name) {
@@ -208,7 +208,7 @@ void WriteNoteLines(HostApp& host, const HostObject& placeholder, const std::vec
   double used = 0.0;
   const auto new_row = [&] {
     used = 0.0;
-    pen = HostCoord(pen.X() - kRowPitch * scale, anchor.Y());
+    pen = HostCoord(pen.X() - kNoteRowPitch * scale, anchor.Y());
   };
   for (const std::string& line : lines) {
     if (used > 0.0) new_row();

@@ -16,7 +16,7 @@ bool IsBreakingControl(char32_t c) {
   return c == U'\t' || c == U'\n' || c == U'\v' || c == U'\f' || c == U'\r' || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
-bool IsControl(char32_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029; }
+bool IsControlOrSeparator(char32_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029; }
 
 std::u32string Decode(std::string_view raw, TextMends& mends) {
   std::u32string out;
@@ -28,7 +28,7 @@ std::u32string Decode(std::string_view raw, TextMends& mends) {
       out.push_back(kReplacement);
       continue;
     }
-    if (IsControl(*c)) {
+    if (IsControlOrSeparator(*c)) {
       mends.control = true;
       if (IsBreakingControl(*c) && !out.empty() && out.back() != U' ') out.push_back(U' ');
       continue;

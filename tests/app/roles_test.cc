@@ -23,7 +23,7 @@ namespace li = layerinfo;
 using host::HostCoord;
 using host::HostPolyline;
 
-HostPolyline Square(double x, double y, double size) {
+HostPolyline RoleSquare(double x, double y, double size) {
   return HostPolyline({HostCoord(x, y), HostCoord(x + size, y), HostCoord(x + size, y + size), HostCoord(x, y + size)},
                       true);
 }
@@ -239,9 +239,9 @@ TEST_F(RolesTest, BlockListIsSortedAsText) {
   const int other = AddLayer("DIGER");
   Flag("ADA", {li::kAdaAlan});
   for (const char* name : {"9", "10", "101", "2", "1a", "1"}) {
-    host_.AddObject(host_.MakePolylineObject(name, 1, block, 0, 0.0, Square(0, 0, 10)));
+    host_.AddObject(host_.MakePolylineObject(name, 1, block, 0, 0.0, RoleSquare(0, 0, 10)));
   }
-  host_.AddObject(host_.MakePolylineObject("5", 1, other, 0, 0.0, Square(0, 0, 10)));       // not the block layer
+  host_.AddObject(host_.MakePolylineObject("5", 1, other, 0, 0.0, RoleSquare(0, 0, 10)));       // not the block layer
   host_.AddObject(host_.MakeTextObject(HostCoord(5, 5), "7", 0, 0, 2.0, 0.0, "M", block));  // not an area
   Resolve();
   EXPECT_EQ(BlockNames(host_, roles_), (std::vector<std::string>{"1", "10", "101", "1a", "2", "9"}));
@@ -249,7 +249,7 @@ TEST_F(RolesTest, BlockListIsSortedAsText) {
 
 TEST_F(RolesTest, BlockListIsEmptyWithoutABlockLayer) {
   const int layer = AddLayer("ADA");
-  host_.AddObject(host_.MakePolylineObject("1", 1, layer, 0, 0.0, Square(0, 0, 10)));
+  host_.AddObject(host_.MakePolylineObject("1", 1, layer, 0, 0.0, RoleSquare(0, 0, 10)));
   Resolve();
   EXPECT_TRUE(BlockNames(host_, roles_).empty());
   Flag("ADA_YOK", {li::kAdaAlan});  // marked but not in the drawing

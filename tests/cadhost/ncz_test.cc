@@ -106,7 +106,7 @@ std::unique_ptr<Document> FullDocument() {
   return document;
 }
 
-void ExpectSameDocument(const Document& a, const Document& b) {
+void ExpectSameNczDocument(const Document& a, const Document& b) {
   ASSERT_EQ(a.LayerIndices(), b.LayerIndices());
   for (int i : a.LayerIndices()) EXPECT_EQ(a.LayerAt(i), b.LayerAt(i)) << "layer " << i;
   ASSERT_EQ(a.AllIndices(), b.AllIndices());
@@ -121,7 +121,7 @@ TEST(Ncz, RoundTripKeepsEveryAttributeAndIndex) {
   const std::unique_ptr<Document> original = FullDocument();
   WriteDrawing(*original, dir.File("full.ncz"));
   const std::unique_ptr<Document> read = ReadDrawing(dir.File("full.ncz"));
-  ExpectSameDocument(*original, *read);
+  ExpectSameNczDocument(*original, *read);
   // Indices of deleted layers and objects are not given again.
   EXPECT_GT(read->AddLayer("YENİ", 1), original->LayerSlots() - 1);
   // Nothing is left beside the file.
@@ -317,7 +317,7 @@ TEST(Ncz, KeepsTheDrawingUnitsAndReadsAnEarlierFileAsMetres) {
   WriteDrawing(*original, path);
   const std::unique_ptr<Document> read = ReadDrawing(path);
   EXPECT_EQ(read->Units(), host::DrawingUnits::kMillimetres);
-  ExpectSameDocument(*original, *read);
+  ExpectSameNczDocument(*original, *read);
 
   ExecSql(path, "DELETE FROM drawing WHERE key = 'units'");
   EXPECT_EQ(ReadDrawing(path)->Units(), host::DrawingUnits::kMetres);

@@ -31,15 +31,7 @@ testing::CommandResult Kroki(const TempDir& dir, const std::string& arguments, c
   return Run(quiet ? "( " + command + " 2>/dev/null )" : command);
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using testing::Lines;
 
 TEST(KrokiDbCli, NewDatabaseSettingsReadAndWrite) {
   TempDir dir;
@@ -59,9 +51,9 @@ TEST(KrokiDbCli, NewDatabaseSettingsReadAndWrite) {
   EXPECT_EQ(Kroki(dir, "settings get " + db + " EBOran", "", true).output, "1.5\n");
   const auto all = Kroki(dir, "settings get " + db, "", true);
   ASSERT_EQ(all.exit_code, 0) << all.output;
-  EXPECT_TRUE(Contains(all.output, "IL=İzmir 'merkez'\n")) << all.output;
-  EXPECT_TRUE(Contains(all.output, "Koor_digit=100\n")) << all.output;
-  EXPECT_TRUE(Contains(all.output, "MUHTAR=\n")) << all.output;
+  EXPECT_TRUE(testing::Includes(all.output, "IL=İzmir 'merkez'\n")) << all.output;
+  EXPECT_TRUE(testing::Includes(all.output, "Koor_digit=100\n")) << all.output;
+  EXPECT_TRUE(testing::Includes(all.output, "MUHTAR=\n")) << all.output;
 
   // Compaction and upgrade keep the settings.
   ASSERT_EQ(Kroki(dir, "db compact " + db).exit_code, 0);
@@ -95,7 +87,7 @@ TEST(KrokiDbCli, BadArgumentsGiveExitCodeTwoAndAClearMessage) {
   for (const Case& c : cases) {
     const auto result = Kroki(dir, c.arguments);
     EXPECT_EQ(result.exit_code, 2) << c.arguments << "\n" << result.output;
-    EXPECT_TRUE(Contains(result.output, c.message)) << c.arguments << "\n" << result.output;
+    EXPECT_TRUE(testing::Includes(result.output, c.message)) << c.arguments << "\n" << result.output;
   }
   // Nothing was changed by the refused commands.
   EXPECT_EQ(Kroki(dir, "settings get " + db + " Tampon", "", true).output, "30\n");
@@ -125,7 +117,7 @@ TEST(KrokiDbCli, RolesSetRefusesTextHeightsThatAreNotFiniteOrNotAboveZero) {
   for (const Case& c : cases) {
     const auto result = Kroki(dir, "roles set " + db + " PNO YaziBoyu=" + ShellQuote(c.value));
     EXPECT_EQ(result.exit_code, 2) << c.value << "\n" << result.output;
-    EXPECT_TRUE(Contains(result.output, c.message)) << c.value << "\n" << result.output;
+    EXPECT_TRUE(testing::Includes(result.output, c.message)) << c.value << "\n" << result.output;
   }
   EXPECT_EQ(Kroki(dir, "roles list " + db, "", true).output, "PNO\tYaziBoyu=2.5\tPARSELNO\n");
 }
@@ -145,12 +137,12 @@ TEST(KrokiDbCli, RoleRowsAreSetAndListed) {
   // A profile that does not exist fails.
   const auto missing = Kroki(dir, "roles list " + db + " --profile 42");
   EXPECT_EQ(missing.exit_code, 1) << missing.output;
-  EXPECT_TRUE(Contains(missing.output, "42")) << missing.output;
+  EXPECT_TRUE(testing::Includes(missing.output, "42")) << missing.output;
 
   // "Sil" asks; No (the default) keeps the rows, --yes deletes them.
   const auto kept = Kroki(dir, "roles clear " + db);
   EXPECT_EQ(kept.exit_code, 0) << kept.output;
-  EXPECT_TRUE(Contains(kept.output, "Tüm tabaka ayarları silinecek. Onaylıyor musunuz?")) << kept.output;
+  EXPECT_TRUE(testing::Includes(kept.output, "Tüm tabaka ayarları silinecek. Onaylıyor musunuz?")) << kept.output;
   EXPECT_EQ(Lines(Kroki(dir, "roles list " + db, "", true).output).size(), 2u);
   ASSERT_EQ(Kroki(dir, "roles clear --yes " + db).exit_code, 0);
   EXPECT_EQ(Kroki(dir, "roles list " + db, "", true).output, "");
@@ -175,7 +167,7 @@ TEST(KrokiDbCli, SampleDatabaseFitsTheSampleDrawing) {
   const std::string roles = Kroki(dir, "roles list " + db, "", true).output;
   for (const char* row : {"ADA\tYaziBoyu=0\tKROKI_LAYER ADA_ALAN\n", "PARSELNO\tYaziBoyu=2.5\tKROKI_LAYER PARSELNO\n",
                           "YOL\tYaziBoyu=0\tDIS_LAYER KOMSU_ALAN\n", "NOKTA\tYaziBoyu=1.2\tKROKI_LAYER NOKTANO\n"}) {
-    EXPECT_TRUE(Contains(roles, row)) << row << "\n" << roles;
+    EXPECT_TRUE(testing::Includes(roles, row)) << row << "\n" << roles;
   }
 
   // A second sample does not write over the database.
@@ -197,14 +189,14 @@ TEST(KrokiDbCli, LayerUpdateKeepsRowsInStepWithTheDrawing) {
 
   const auto update = Kroki(dir, "layers update " + db + " " + drawing, "", true);
   ASSERT_EQ(update.exit_code, 0) << update.output;
-  EXPECT_TRUE(Contains(update.output, "Added 0\n")) << update.output;
-  EXPECT_TRUE(Contains(update.output, "Added PINDEX_1000\n")) << update.output;
-  EXPECT_TRUE(Contains(update.output, "Removed ESKI1\nRemoved ESKI2\n")) << update.output;
-  EXPECT_TRUE(Contains(update.output, "2 blocks")) << update.output;
+  EXPECT_TRUE(testing::Includes(update.output, "Added 0\n")) << update.output;
+  EXPECT_TRUE(testing::Includes(update.output, "Added PINDEX_1000\n")) << update.output;
+  EXPECT_TRUE(testing::Includes(update.output, "Removed ESKI1\nRemoved ESKI2\n")) << update.output;
+  EXPECT_TRUE(testing::Includes(update.output, "2 blocks")) << update.output;
 
   const std::string roles = Kroki(dir, "roles list " + db, "", true).output;
-  EXPECT_FALSE(Contains(roles, "ESKI1")) << roles;
-  EXPECT_TRUE(Contains(roles, "PINDEX_1000\tYaziBoyu=0\t\n")) << roles;
+  EXPECT_FALSE(testing::Includes(roles, "ESKI1")) << roles;
+  EXPECT_TRUE(testing::Includes(roles, "PINDEX_1000\tYaziBoyu=0\t\n")) << roles;
   // The drawing is not saved.
   EXPECT_EQ(std::filesystem::last_write_time(drawing_path), before);
   EXPECT_EQ(std::filesystem::file_size(drawing_path), size);
@@ -220,8 +212,8 @@ TEST(KrokiDbCli, MissingRolesAreReportedOnStandardError) {
   EXPECT_EQ(quiet.exit_code, 0) << quiet.output;
   EXPECT_EQ(quiet.output, "");
   const auto all = Kroki(dir, "blocks " + db + " " + drawing);
-  EXPECT_TRUE(Contains(all.output, "Ada Alan Tabakası İşaretlenmemiş..!!!")) << all.output;
-  EXPECT_TRUE(Contains(all.output, "Eski Parsel Numarası Tabakası İşaretlenmemiş..!!!")) << all.output;
+  EXPECT_TRUE(testing::Includes(all.output, "Ada Alan Tabakası İşaretlenmemiş..!!!")) << all.output;
+  EXPECT_TRUE(testing::Includes(all.output, "Eski Parsel Numarası Tabakası İşaretlenmemiş..!!!")) << all.output;
 }
 
 TEST(KrokiDbCli, EncryptedDatabaseNeedsItsPassword) {
@@ -244,12 +236,12 @@ TEST(KrokiDbCli, EncryptedDatabaseNeedsItsPassword) {
     const auto refused = Kroki(dir, arguments);
     EXPECT_EQ(refused.exit_code, 1) << arguments << "\n" << refused.output;
     EXPECT_EQ(Lines(refused.output).size(), 1u) << refused.output;
-    EXPECT_TRUE(Contains(refused.output, "gizli.db")) << refused.output;
-    EXPECT_TRUE(Contains(refused.output, "password")) << refused.output;
+    EXPECT_TRUE(testing::Includes(refused.output, "gizli.db")) << refused.output;
+    EXPECT_TRUE(testing::Includes(refused.output, "password")) << refused.output;
   }
   const auto wrong = Kroki(dir, "settings get " + db + " Tampon", "KROKI_DB_PASSWORD=yanlis");
   EXPECT_EQ(wrong.exit_code, 1) << wrong.output;
-  EXPECT_FALSE(Contains(wrong.output, "yanlis")) << wrong.output;
+  EXPECT_FALSE(testing::Includes(wrong.output, "yanlis")) << wrong.output;
 
   // The password from a file, and from the configuration file.
   std::ofstream(dir.File("sifre.txt")) << secret << "\n";

@@ -22,14 +22,9 @@ using testing::Run;
 using testing::ShellQuote;
 using testing::TempDir;
 
-testing::CommandResult Kroki(const std::string& arguments) { return Run(ShellQuote(KrokiBinary()) + " " + arguments); }
+using testing::Kroki;
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using testing::Lines;
 
 // The sheet outlines the drawing file holds.
 int Outlines(const std::string& path) {

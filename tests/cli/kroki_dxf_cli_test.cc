@@ -15,7 +15,7 @@ using testing::RunKroki;
 using testing::ShellQuote;
 using testing::TempDir;
 
-void Must(const std::string& arguments) {
+void MustSucceed(const std::string& arguments) {
   const auto result = RunKroki(arguments);
   ASSERT_EQ(result.exit_code, 0) << arguments << "\n" << result.output;
 }
@@ -40,15 +40,15 @@ TEST(KrokiDxfCli, AProjectDrawingIsInMetresWithNothingToRepair) {
   TempDir dir;
   const std::string ncz = dir.File("proje.ncz");
   const std::string dxf = dir.File("proje.dxf");
-  Must("sample --size S --seed 3 " + ShellQuote(ncz));
-  Must("convert " + ShellQuote(ncz) + " " + ShellQuote(dxf));
+  MustSucceed("sample --size S --seed 3 " + ShellQuote(ncz));
+  MustSucceed("convert " + ShellQuote(ncz) + " " + ShellQuote(dxf));
   ExpectUnitsAndNothingToRepair(dxf, "6");
 }
 
 TEST(KrokiDxfCli, TheTemplateIsInMillimetresWithNothingToRepair) {
   TempDir dir;
   const std::string dxf = dir.File("kroki_sablon.dxf");
-  Must("template new " + ShellQuote(dxf));
+  MustSucceed("template new " + ShellQuote(dxf));
   ExpectUnitsAndNothingToRepair(dxf, "4");
 }
 
@@ -69,10 +69,10 @@ class KrokiSketchDxfTest : public ::testing::TestWithParam<SketchDxfCase> {
     project_ = new TempDir();
     const std::string files =
         ShellQuote(project_->File("proje.ncz")) + " --db " + ShellQuote(project_->File("proje.kdb"));
-    Must("sample --blocks 3 --seed 5 --db " + ShellQuote(project_->File("proje.kdb")) + " " +
+    MustSucceed("sample --blocks 3 --seed 5 --db " + ShellQuote(project_->File("proje.kdb")) + " " +
          ShellQuote(project_->File("proje.ncz")));
-    Must("read " + files);
-    Must("divide " + files + " --all");
+    MustSucceed("read " + files);
+    MustSucceed("divide " + files + " --all");
   }
   static void TearDownTestSuite() {
     delete project_;
@@ -97,7 +97,7 @@ TEST_P(KrokiSketchDxfTest, SaysItsUnitsAndNeedsNoRepair) {
   std::filesystem::create_directories(dir.File("templates"));
   std::filesystem::create_directories(dir.File("kroki"));
   const std::string template_file = dir.File("templates/kroki_sablon.ncz");
-  Must("template new " + ShellQuote(template_file));
+  MustSucceed("template new " + ShellQuote(template_file));
   if (c.earlier_template) {
     const auto aged =
         testing::Run(testing::Python() + " -c " +
@@ -108,11 +108,11 @@ TEST_P(KrokiSketchDxfTest, SaysItsUnitsAndNeedsNoRepair) {
                      " " + ShellQuote(template_file));
     ASSERT_EQ(aged.exit_code, 0) << aged.output;
   }
-  if (*c.setting != '\0') Must("settings set " + ShellQuote(database) + " " + c.setting);
-  Must("sketch " + ShellQuote(drawing) + " --db " + ShellQuote(database) + " --blocks 101 --range 1-1 --out " +
+  if (*c.setting != '\0') MustSucceed("settings set " + ShellQuote(database) + " " + c.setting);
+  MustSucceed("sketch " + ShellQuote(drawing) + " --db " + ShellQuote(database) + " --blocks 101 --range 1-1 --out " +
        ShellQuote(dir.File("kroki")));
   const std::string dxf = dir.File("kroki/101_1.dxf");
-  Must("convert " + ShellQuote(dir.File("kroki/101_1.ncz")) + " " + ShellQuote(dxf));
+  MustSucceed("convert " + ShellQuote(dir.File("kroki/101_1.ncz")) + " " + ShellQuote(dxf));
   ExpectUnitsAndNothingToRepair(dxf, c.insunits);
 }
 

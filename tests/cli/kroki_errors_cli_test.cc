@@ -18,20 +18,11 @@ using testing::RunKroki;
 using testing::ShellQuote;
 using testing::TempDir;
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 int LineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 // Runs kroki through bash after the shell commands in setup, without a
 // password and with a configuration folder of the test's own.
-testing::CommandResult Kroki(const TempDir& dir, const std::string& arguments, const std::string& setup = "") {
+testing::CommandResult KrokiAfter(const TempDir& dir, const std::string& arguments, const std::string& setup = "") {
   const std::string script = setup + "exec env -u KROKI_DB_PASSWORD XDG_CONFIG_HOME=" + ShellQuote(dir.File("config")) +
                              " " + ShellQuote(KrokiBinary()) + " " + arguments;
   return testing::Run("bash -c " + ShellQuote(script));
@@ -39,7 +30,7 @@ testing::CommandResult Kroki(const TempDir& dir, const std::string& arguments, c
 
 // Only standard error of a kroki run.
 testing::CommandResult KrokiErrors(const TempDir& dir, const std::string& arguments, const std::string& setup = "") {
-  return Kroki(dir, arguments + " 2>&1 >/dev/null", setup);
+  return KrokiAfter(dir, arguments + " 2>&1 >/dev/null", setup);
 }
 
 TEST(KrokiErrors, QtSaysNothingOnStandardError) {
@@ -72,11 +63,11 @@ TEST(KrokiErrors, OutOfMemoryIsOneSentence) {
 #endif
   TempDir dir;
   // A drawing far larger than 150 MB of address space can hold.
-  const auto result = Kroki(dir, "sample --blocks 100000 " + ShellQuote(dir.File("buyuk.ncz")), "ulimit -v 150000; ");
+  const auto result = KrokiAfter(dir, "sample --blocks 100000 " + ShellQuote(dir.File("buyuk.ncz")), "ulimit -v 150000; ");
   EXPECT_EQ(result.exit_code, 1) << result.output;
   EXPECT_EQ(LineCount(result.output), 1) << result.output;
   EXPECT_EQ(result.output.rfind("kroki: out of memory", 0), 0u) << result.output;
-  EXPECT_FALSE(Contains(result.output, "bad_alloc")) << result.output;
+  EXPECT_FALSE(testing::Includes(result.output, "bad_alloc")) << result.output;
   EXPECT_FALSE(std::filesystem::exists(dir.File("buyuk.ncz")));
 }
 
@@ -89,38 +80,38 @@ TEST(KrokiErrors, PasswordHintOnlyForAFileThatMayBeEncrypted) {
                                     "'); c.execute('CREATE TABLE t (a)'); " + "c.commit()"))
                 .exit_code,
             0);
-  const auto plain = Kroki(dir, "settings get " + ShellQuote(other));
+  const auto plain = KrokiAfter(dir, "settings get " + ShellQuote(other));
   EXPECT_EQ(plain.exit_code, 1) << plain.output;
   EXPECT_EQ(LineCount(plain.output), 1) << plain.output;
-  EXPECT_TRUE(Contains(plain.output, "baska.db")) << plain.output;
-  EXPECT_FALSE(Contains(plain.output, "password")) << plain.output;
+  EXPECT_TRUE(testing::Includes(plain.output, "baska.db")) << plain.output;
+  EXPECT_FALSE(testing::Includes(plain.output, "password")) << plain.output;
 
   // An encrypted project database opened without its password.
   const std::string secret = dir.File("gizli.db");
   std::ofstream(dir.File("sifre.txt")) << "sifre\n";
   ASSERT_EQ(
-      Kroki(dir, "db new " + ShellQuote(secret) + " --password-file " + ShellQuote(dir.File("sifre.txt"))).exit_code,
+      KrokiAfter(dir, "db new " + ShellQuote(secret) + " --password-file " + ShellQuote(dir.File("sifre.txt"))).exit_code,
       0);
-  const auto locked = Kroki(dir, "settings get " + ShellQuote(secret));
+  const auto locked = KrokiAfter(dir, "settings get " + ShellQuote(secret));
   EXPECT_EQ(locked.exit_code, 1) << locked.output;
   EXPECT_EQ(LineCount(locked.output), 1) << locked.output;
-  EXPECT_TRUE(Contains(locked.output, "KROKI_DB_PASSWORD")) << locked.output;
-  EXPECT_TRUE(Contains(locked.output, "--password-file")) << locked.output;
+  EXPECT_TRUE(testing::Includes(locked.output, "KROKI_DB_PASSWORD")) << locked.output;
+  EXPECT_TRUE(testing::Includes(locked.output, "--password-file")) << locked.output;
 }
 
 TEST(KrokiErrors, FullDiskWhileCompactingSaysSoWithoutAPasswordHint) {
   TempDir dir;
   const std::string database = dir.File("proje.db");
-  ASSERT_EQ(Kroki(dir, "db new " + ShellQuote(database)).exit_code, 0);
-  const std::string before = ReadAll(database);
-  const auto full = Kroki(dir, "db compact " + ShellQuote(database), "trap '' XFSZ; ulimit -f 16; ");
+  ASSERT_EQ(KrokiAfter(dir, "db new " + ShellQuote(database)).exit_code, 0);
+  const std::string before = testing::FileText(database);
+  const auto full = KrokiAfter(dir, "db compact " + ShellQuote(database), "trap '' XFSZ; ulimit -f 16; ");
   EXPECT_EQ(full.exit_code, 1) << full.output;
   EXPECT_EQ(LineCount(full.output), 1) << full.output;
   EXPECT_EQ(full.output.rfind("kroki: " + database + ":", 0), 0u) << full.output;
-  EXPECT_TRUE(Contains(full.output, "No space left on device")) << full.output;
-  EXPECT_FALSE(Contains(full.output, "password")) << full.output;
-  EXPECT_FALSE(Contains(full.output, "kroki-tmp")) << full.output;
-  EXPECT_EQ(ReadAll(database), before);
+  EXPECT_TRUE(testing::Includes(full.output, "No space left on device")) << full.output;
+  EXPECT_FALSE(testing::Includes(full.output, "password")) << full.output;
+  EXPECT_FALSE(testing::Includes(full.output, "kroki-tmp")) << full.output;
+  EXPECT_EQ(testing::FileText(database), before);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 1);
 }
 

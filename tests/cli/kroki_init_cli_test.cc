@@ -23,7 +23,7 @@ using testing::Run;
 using testing::ShellQuote;
 using testing::TempDir;
 
-testing::CommandResult Kroki(const std::string& arguments) { return Run(ShellQuote(KrokiBinary()) + " " + arguments); }
+using testing::Kroki;
 
 void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 

@@ -25,8 +25,6 @@ testing::CommandResult Kroki(const TempDir& dir, const std::string& arguments, b
   return Run(quiet ? "( " + command + " 2>/dev/null )" : command);
 }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 void WriteText(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
@@ -60,7 +58,7 @@ TEST_F(KrokiNeighboursCli, ImportListsClearsAndKeepsTheListOnAFailure) {
       dir_, "neighbours import " + db_ + " " +
                 Workbook("bir", "Not,Komşu Kroki Adı,Komşu Adı\nx,Şişli İğneada,ŞİŞLİ\n,,ığdır\ny,Çayırlık,Çayır\n"));
   ASSERT_EQ(imported.exit_code, 0) << imported.output;
-  EXPECT_TRUE(Contains(imported.output, "Komşu Ad Bilgileri Yüklendi")) << imported.output;
+  EXPECT_TRUE(testing::Includes(imported.output, "Komşu Ad Bilgileri Yüklendi")) << imported.output;
   EXPECT_EQ(List(), "ŞİŞLİ\tŞişli İğneada\nığdır\t\nÇayır\tÇayırlık\n");
 
   const auto second =
@@ -70,12 +68,12 @@ TEST_F(KrokiNeighboursCli, ImportListsClearsAndKeepsTheListOnAFailure) {
 
   const auto missing = Kroki(dir_, "neighbours import " + db_ + " " + Workbook("uc", "Komşu Adı,Rapor\nC,D\n"));
   EXPECT_EQ(missing.exit_code, 1) << missing.output;
-  EXPECT_TRUE(Contains(missing.output, "has no column \"Komşu Kroki Adı\"")) << missing.output;
-  EXPECT_TRUE(Contains(missing.output, "the neighbour-name list was not changed")) << missing.output;
+  EXPECT_TRUE(testing::Includes(missing.output, "has no column \"Komşu Kroki Adı\"")) << missing.output;
+  EXPECT_TRUE(testing::Includes(missing.output, "the neighbour-name list was not changed")) << missing.output;
   WriteText(dir_.File("metin.xls"), "Komşu Adı\tKomşu Kroki Adı\nC\tD\n");
   const auto text = Kroki(dir_, "neighbours import " + db_ + " " + ShellQuote(dir_.File("metin.xls")));
   EXPECT_EQ(text.exit_code, 1) << text.output;
-  EXPECT_TRUE(Contains(text.output, "not a workbook")) << text.output;
+  EXPECT_TRUE(testing::Includes(text.output, "not a workbook")) << text.output;
   EXPECT_EQ(List(), "A\tB\n");
 
   const auto cleared = Kroki(dir_, "neighbours clear " + db_);
@@ -120,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(KrokiNeighboursCli, SketchesWithoutTheOutputFolderSaySo) {
   const auto listed = Kroki(dir_, "sketches " + db_);
   EXPECT_EQ(listed.exit_code, 1) << listed.output;
-  EXPECT_TRUE(Contains(listed.output, "the output folder of the sketches (Kayit_yeri) does not exist"))
+  EXPECT_TRUE(testing::Includes(listed.output, "the output folder of the sketches (Kayit_yeri) does not exist"))
       << listed.output;
 }
 

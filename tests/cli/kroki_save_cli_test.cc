@@ -27,21 +27,12 @@ using testing::TempDir;
 // one-block drawing is larger.
 constexpr int kFullDiskKib = 8;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
 std::vector<std::string> Listing(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // A drawing of one block, the input of the saves.
 std::string MakeDrawing(const TempDir& dir) {
@@ -79,19 +70,19 @@ TEST_P(KrokiSave, FullDiskKeepsTheOldFileAndSaysSo) {
   const std::string input = MakeDrawing(dir);
   const std::string output = dir.File("cikti" + GetParam().extension);
   ASSERT_EQ(RunKroki("convert " + ShellQuote(input) + " " + ShellQuote(output)).exit_code, 0);
-  const std::string good = ReadAll(output);
+  const std::string good = testing::FileText(output);
 
   const auto full = KrokiWithFileLimit("convert " + ShellQuote(input) + " " + ShellQuote(output), true);
   EXPECT_EQ(full.exit_code, 1) << full.output;
-  EXPECT_FALSE(Contains(full.output, "Wrote")) << full.output;
+  EXPECT_FALSE(testing::Includes(full.output, "Wrote")) << full.output;
   // One line, naming the user's file and what happened.
   EXPECT_EQ(std::count(full.output.begin(), full.output.end(), '\n'), 1) << full.output;
   EXPECT_EQ(full.output.rfind("kroki: " + output + ":", 0), 0u) << full.output;
-  EXPECT_TRUE(Contains(full.output, "No space left on device")) << full.output;
-  EXPECT_FALSE(Contains(full.output, "kroki-tmp")) << full.output;
-  EXPECT_FALSE(Contains(full.output, "disk I/O error")) << full.output;
+  EXPECT_TRUE(testing::Includes(full.output, "No space left on device")) << full.output;
+  EXPECT_FALSE(testing::Includes(full.output, "kroki-tmp")) << full.output;
+  EXPECT_FALSE(testing::Includes(full.output, "disk I/O error")) << full.output;
 
-  EXPECT_EQ(ReadAll(output), good);
+  EXPECT_EQ(testing::FileText(output), good);
   EXPECT_EQ(Listing(dir.Path()), (std::vector<std::string>{"ada.ncz", "cikti" + GetParam().extension}));
 }
 
@@ -202,7 +193,7 @@ TEST_P(KrokiSaveUnreadable, RefusesToDropWhatTheReaderLeftOutUnlessTold) {
     db::Database file(drawing, "");
     file.Exec("UPDATE objects SET x1 = 1e999 WHERE idx = (SELECT MIN(idx) FROM objects WHERE type = 1)");
   }
-  const std::string drawing_before = ReadAll(drawing);
+  const std::string drawing_before = testing::FileText(drawing);
   const std::string database_before = Dump(database);
   std::string options = GetParam().options;
   if (const std::size_t out = options.find("OUT"); out != std::string::npos) {
@@ -212,19 +203,19 @@ TEST_P(KrokiSaveUnreadable, RefusesToDropWhatTheReaderLeftOutUnlessTold) {
 
   const auto refused = RunKroki(command);
   EXPECT_EQ(refused.exit_code, 1) << refused.output;
-  EXPECT_TRUE(Contains(refused.output, "not a finite number")) << refused.output;
-  EXPECT_TRUE(Contains(refused.output, drawing + ": the reader left out 1 object of the drawing (listed above), "
+  EXPECT_TRUE(testing::Includes(refused.output, "not a finite number")) << refused.output;
+  EXPECT_TRUE(testing::Includes(refused.output, drawing + ": the reader left out 1 object of the drawing (listed above), "
                                                  "which saving it would drop from the file; nothing was changed "
                                                  "(give --drop-unreadable to save the drawing without them)\n"))
       << refused.output;
-  EXPECT_TRUE(ReadAll(drawing) == drawing_before);
+  EXPECT_TRUE(testing::FileText(drawing) == drawing_before);
   EXPECT_EQ(Dump(database), database_before);
   EXPECT_TRUE(Listing(dir.Path() / "kroki").empty());
 
   const auto dropped = RunKroki(command + " --drop-unreadable");
   EXPECT_EQ(dropped.exit_code, 0) << dropped.output;
   if (!GetParam().saves_unchanged) return;
-  EXPECT_TRUE(Contains(dropped.output, "Saved " + drawing)) << dropped.output;
+  EXPECT_TRUE(testing::Includes(dropped.output, "Saved " + drawing)) << dropped.output;
   const auto info = RunKroki("info " + ShellQuote(drawing));
   EXPECT_EQ(info.exit_code, 0) << info.output;  // nothing left out any more
 }

@@ -36,7 +36,7 @@ using testing::Background;
 using testing::FileText;
 using testing::TempDir;
 
-testing::CommandResult Kroki(const std::string& arguments) { return Run(ShellQuote(KrokiBinary()) + " " + arguments); }
+using testing::Kroki;
 
 int CountLines(const std::string& text) {
   int lines = 0;
@@ -75,9 +75,17 @@ struct Project {
 // compaction of a second process replaced the file under the first one's
 // idle connection: the database ended "malformed" or the division failed
 // with "attempt to write a readonly database".
+// A project whose division takes seconds: L, or M under the sanitizers,
+// which make the program several times slower.
+#ifdef KROKI_SANITIZED
+constexpr const char* kSecondsLongSize = "--size M";
+#else
+constexpr const char* kSecondsLongSize = "--size L";
+#endif
+
 TEST(KrokiTwoProcesses, CommandsRunWhileADivisionRunsAndTheProjectStaysWhole) {
   TempDir dir;
-  const Project project(dir, "--size L");
+  const Project project(dir, kSecondsLongSize);
   const std::string db = ShellQuote(project.database);
   const std::vector<std::string> commands = {
       "sheets " + db,

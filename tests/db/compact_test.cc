@@ -26,11 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // A database with rows, an index, a view, an AUTOINCREMENT counter, a user
@@ -108,7 +103,7 @@ TEST_P(CompactDataTest, EncryptionStaysAsItWas) {
   const std::string password = GetParam().password;
   MakeDatabase(path, password);
   Compact(path, password);
-  const bool plain = FileBytes(path).compare(0, 16, std::string("SQLite format 3\0", 16)) == 0;
+  const bool plain = testing::FileText(path).compare(0, 16, std::string("SQLite format 3\0", 16)) == 0;
   EXPECT_EQ(plain, password.empty());
   if (!password.empty()) {
     EXPECT_THROW(Database(path, ""), DbError);
@@ -137,7 +132,7 @@ TEST(Compact, TempThatCannotBeRemovedFailsNamingIt) {
   kroki::testing::TempDir dir;
   const std::string path = dir.File("proje.kdb");
   MakeDatabase(path, "");
-  const std::string bytes = FileBytes(path);
+  const std::string bytes = testing::FileText(path);
   // A folder in the temp file's place cannot be unlinked.
   fs::create_directories(fs::path(CompactTempPath(path)) / "dolu");
   try {
@@ -146,16 +141,16 @@ TEST(Compact, TempThatCannotBeRemovedFailsNamingIt) {
   } catch (const DbError& error) {
     EXPECT_NE(std::string(error.what()).find(CompactTempPath(path)), std::string::npos) << error.what();
   }
-  EXPECT_EQ(FileBytes(path), bytes);
+  EXPECT_EQ(testing::FileText(path), bytes);
 }
 
 TEST(Compact, FailureLeavesTheOriginalAndNoTemp) {
   kroki::testing::TempDir dir;
   const std::string path = dir.File("proje.kdb");
   MakeDatabase(path, "parola");
-  const std::string bytes = FileBytes(path);
+  const std::string bytes = testing::FileText(path);
   EXPECT_THROW(Compact(path, "yanlış"), DbError);
-  EXPECT_EQ(FileBytes(path), bytes);
+  EXPECT_EQ(testing::FileText(path), bytes);
   EXPECT_FALSE(fs::exists(CompactTempPath(path)));
 }
 
@@ -189,7 +184,7 @@ TEST(Compact, LeavesAFileAloneThatAnotherProcessHasOpen) {
   kroki::testing::TempDir dir;
   const std::string path = dir.File("proje.kdb");
   MakeDatabase(path, "");
-  const std::string bytes = FileBytes(path);
+  const std::string bytes = testing::FileText(path);
   struct stat before {};
   ASSERT_EQ(::stat(path.c_str(), &before), 0);
   IdleConnection other(path, "");
@@ -205,7 +200,7 @@ TEST(Compact, LeavesAFileAloneThatAnotherProcessHasOpen) {
   struct stat after {};
   ASSERT_EQ(::stat(path.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
-  EXPECT_EQ(FileBytes(path), bytes);
+  EXPECT_EQ(testing::FileText(path), bytes);
   EXPECT_FALSE(fs::exists(CompactTempPath(path)));
 }
 
@@ -273,7 +268,7 @@ TEST_P(CompactHeldTest, FailsAfterTenAttempts) {
   kroki::testing::TempDir dir;
   const std::string path = dir.File("proje.kdb");
   MakeDatabase(path, "");
-  const std::string bytes = FileBytes(path);
+  const std::string bytes = testing::FileText(path);
   Holder holder(GetParam().argv(path));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!HeldByAnother(path) && std::chrono::steady_clock::now() < deadline) {
@@ -291,7 +286,7 @@ TEST_P(CompactHeldTest, FailsAfterTenAttempts) {
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, std::chrono::milliseconds(900));
   EXPECT_LT(took, std::chrono::milliseconds(3000));
-  EXPECT_EQ(FileBytes(path), bytes);
+  EXPECT_EQ(testing::FileText(path), bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Holders, CompactHeldTest,

@@ -27,11 +27,6 @@ namespace fs = std::filesystem;
 // For openings that must not skip the compaction.
 void NoNotice(const std::string& message) { ADD_FAILURE() << "unexpected notice: " << message; }
 
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // A project database from before the upgrade steps, with one profile.
 void MakeOldProject(const std::string& path, const std::string& password) {
   Database database(path, password, OpenMode::kCreate);
@@ -63,7 +58,7 @@ TEST_P(OpenProjectRefusesTest, WithAClearMessageAndUnchanged) {
   kroki::testing::TempDir dir;
   const std::string path = dir.File("proje.kdb");
   c.make(path);
-  const std::string bytes = FileBytes(path);
+  const std::string bytes = testing::FileText(path);
   try {
     OpenProject(path, c.password, NoNotice);
     FAIL() << "no error";
@@ -75,7 +70,7 @@ TEST_P(OpenProjectRefusesTest, WithAClearMessageAndUnchanged) {
       EXPECT_EQ(message.find(c.password), std::string::npos) << message;
     }
   }
-  EXPECT_EQ(FileBytes(path), bytes);
+  EXPECT_EQ(testing::FileText(path), bytes);
   EXPECT_FALSE(fs::exists(CompactTempPath(path)));
 }
 
@@ -84,7 +79,7 @@ TEST_P(OpenProjectRefusesTest, ReadOnlyWithAClearMessageAndUnchanged) {
   kroki::testing::TempDir dir;
   const std::string path = dir.File("proje.kdb");
   c.make(path);
-  const std::string bytes = FileBytes(path);
+  const std::string bytes = testing::FileText(path);
   try {
     OpenProjectReadOnly(path, c.password);
     FAIL() << "no error";
@@ -93,7 +88,7 @@ TEST_P(OpenProjectRefusesTest, ReadOnlyWithAClearMessageAndUnchanged) {
     EXPECT_NE(message.find(path), std::string::npos) << message;
     EXPECT_NE(message.find(c.message), std::string::npos) << message;
   }
-  EXPECT_EQ(FileBytes(path), bytes);
+  EXPECT_EQ(testing::FileText(path), bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -153,7 +148,7 @@ TEST(OpenProject, UpgradesAnOldProject) {
   EXPECT_EQ(database->QueryValue("SELECT Tecavuznot FROM FIRMA"), Value{std::string("taşkın kullanımı vardır.")});
   EXPECT_EQ(database->QueryValue("SELECT ALAN FROM ParselGeo WHERE ADI = '101/1'"), Value{250.5});
   EXPECT_FALSE(fs::exists(LockPath(path)));
-  EXPECT_NE(FileBytes(path).compare(0, 15, "SQLite format 3"), 0) << "the file lost its encryption";
+  EXPECT_NE(testing::FileText(path).compare(0, 15, "SQLite format 3"), 0) << "the file lost its encryption";
 }
 
 TEST(OpenProject, OpensANewProjectWithItsPassword) {
@@ -204,7 +199,7 @@ TEST(OpenProjectReadOnly, NeverWritesTheFile) {
     Database database(path, "");
     database.Exec("CREATE TABLE bos (metin TEXT); INSERT INTO bos VALUES (zeroblob(200000)); DROP TABLE bos");
   }
-  const std::string bytes = FileBytes(path);
+  const std::string bytes = testing::FileText(path);
   struct stat before {};
   ASSERT_EQ(::stat(path.c_str(), &before), 0);
   const std::vector<std::string> names = FolderNames(dir.Path());
@@ -218,7 +213,7 @@ TEST(OpenProjectReadOnly, NeverWritesTheFile) {
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
   EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-  EXPECT_EQ(FileBytes(path), bytes);
+  EXPECT_EQ(testing::FileText(path), bytes);
   EXPECT_EQ(FolderNames(dir.Path()), names);
 }
 
@@ -226,7 +221,7 @@ TEST(OpenProjectReadOnly, AnOlderLayoutIsLeftForAWritingOpen) {
   kroki::testing::TempDir dir;
   const std::string path = dir.File("eski.kdb");
   MakeOldProject(path, "");
-  const std::string bytes = FileBytes(path);
+  const std::string bytes = testing::FileText(path);
   try {
     OpenProjectReadOnly(path, "");
     FAIL() << "no error";
@@ -235,7 +230,7 @@ TEST(OpenProjectReadOnly, AnOlderLayoutIsLeftForAWritingOpen) {
                                              ": the project database has the older layout version 0; open it once "
                                              "for writing (kroki db upgrade) to bring it up to date");
   }
-  EXPECT_EQ(FileBytes(path), bytes);
+  EXPECT_EQ(testing::FileText(path), bytes);
 }
 
 // A process killed inside a transaction leaves its rollback journal; what

@@ -95,11 +95,6 @@ constexpr const char* kTescilsiznot =
     "paftasında gösterilmemiştir.";
 constexpr const char* kYikiknot = "harfi ile gösterilen yapı zeminde mevcut değildir.";
 
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // The schema and every row of every table, as text, for comparing two
 // states of a database.
 std::string Snapshot(Database& database) {
@@ -207,10 +202,10 @@ TEST_F(UpgradeTest, SecondRunChangesNothing) {
   AddProfiles(2);
   Upgrade(*database_);
   const std::string schema_and_data = Snapshot(*database_);
-  const std::string bytes = FileBytes(path_);
+  const std::string bytes = testing::FileText(path_);
   Upgrade(*database_);
   EXPECT_EQ(Snapshot(*database_), schema_and_data);
-  EXPECT_EQ(FileBytes(path_), bytes);
+  EXPECT_EQ(testing::FileText(path_), bytes);
 }
 
 TEST(UpgradeCurrentTest, NewDatabaseGetsNoChange) {
@@ -219,10 +214,10 @@ TEST(UpgradeCurrentTest, NewDatabaseGetsNoChange) {
   CreateProjectDatabase(path, "");
   Database database(path, "");
   const std::string schema_and_data = Snapshot(database);
-  const std::string bytes = FileBytes(path);
+  const std::string bytes = testing::FileText(path);
   Upgrade(database);
   EXPECT_EQ(Snapshot(database), schema_and_data);
-  EXPECT_EQ(FileBytes(path), bytes);
+  EXPECT_EQ(testing::FileText(path), bytes);
 }
 
 TEST_F(UpgradeTest, ColumnTestIgnoresCase) {

@@ -23,13 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempDir;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
 void WriteAll(const std::string& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
 
 // Every name in the folder, hidden ones included.
@@ -60,7 +53,7 @@ TEST(AtomicFile, ReplacesTheFileAndLeavesNothingElse) {
   const std::string target = dir.File("cizim.pdf");
   WriteAll(target, "eski");
   WriteFileAtomically(target, "yeni içerik");
-  EXPECT_EQ(ReadAll(target), "yeni içerik");
+  EXPECT_EQ(testing::FileText(target), "yeni içerik");
   EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"cizim.pdf"});
 }
 
@@ -74,7 +67,7 @@ TEST(AtomicFile, AbandonedSaveKeepsTheOldFileAndRemovesItsTemporary) {
     EXPECT_TRUE(fs::exists(file.TempPath()));
     EXPECT_EQ(fs::path(file.TempPath()).parent_path(), dir.Path());
   }
-  EXPECT_EQ(ReadAll(target), "eski");
+  EXPECT_EQ(testing::FileText(target), "eski");
   EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"cizim.ncz"});
 }
 
@@ -85,7 +78,7 @@ TEST(AtomicFile, CommitsWhatALibraryWroteUnderTheTemporaryName) {
   // As SQLite or a stream library does: opens the name, writes, closes.
   WriteAll(file.TempPath(), "kütüphane");
   file.Commit();
-  EXPECT_EQ(ReadAll(target), "kütüphane");
+  EXPECT_EQ(testing::FileText(target), "kütüphane");
   EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"cizim.dxf"});
 }
 
@@ -100,14 +93,14 @@ TEST(AtomicFile, FollowsSymbolicLinksToTheFileTheyName) {
   WriteFileAtomically(dir.File("kisayol.ncz"), "yeni");
   EXPECT_TRUE(fs::is_symlink(dir.Path() / "kisayol.ncz"));
   EXPECT_TRUE(fs::is_symlink(dir.Path() / "ara.ncz"));
-  EXPECT_EQ(ReadAll(real), "yeni");
+  EXPECT_EQ(testing::FileText(real), "yeni");
   EXPECT_EQ(Listing(dir.Path() / "gercek"), std::vector<std::string>{"cizim.ncz"});
 
   // A dangling link: the file it names is made.
   fs::create_symlink("gercek/yeni.ncz", dir.Path() / "bos.ncz");
   WriteFileAtomically(dir.File("bos.ncz"), "ilk");
   EXPECT_TRUE(fs::is_symlink(dir.Path() / "bos.ncz"));
-  EXPECT_EQ(ReadAll(dir.File("gercek/yeni.ncz")), "ilk");
+  EXPECT_EQ(testing::FileText(dir.File("gercek/yeni.ncz")), "ilk");
 }
 
 TEST(AtomicFile, LinkLoopIsAnErrorNamingTheFile) {
@@ -130,7 +123,7 @@ TEST(AtomicFile, KeepsThePermissionsOfTheFileItReplaces) {
     ::chmod(target.c_str(), mode);
     WriteFileAtomically(target, "yeni");
     EXPECT_EQ(Mode(target), mode) << std::oct << mode;
-    EXPECT_EQ(ReadAll(target), "yeni");
+    EXPECT_EQ(testing::FileText(target), "yeni");
   }
 }
 
@@ -167,8 +160,8 @@ TEST(AtomicFile, HardLinkedNameGetsAFileOfItsOwn) {
   WriteAll(dir.File("cizim.ncz"), "eski");
   fs::create_hard_link(dir.File("cizim.ncz"), dir.File("yedek.ncz"));
   WriteFileAtomically(dir.File("cizim.ncz"), "yeni");
-  EXPECT_EQ(ReadAll(dir.File("cizim.ncz")), "yeni");
-  EXPECT_EQ(ReadAll(dir.File("yedek.ncz")), "eski");
+  EXPECT_EQ(testing::FileText(dir.File("cizim.ncz")), "yeni");
+  EXPECT_EQ(testing::FileText(dir.File("yedek.ncz")), "eski");
   EXPECT_EQ(fs::hard_link_count(dir.File("cizim.ncz")), 1u);
 }
 
@@ -215,7 +208,7 @@ TEST(AtomicFile, FullDiskFailsCleanly) {
   EXPECT_EQ(message.rfind(target + ":", 0), 0u) << message;
   EXPECT_NE(message.find("No space left on device"), std::string::npos) << message;
   EXPECT_EQ(message.find("kroki-tmp"), std::string::npos) << message;
-  EXPECT_EQ(ReadAll(target), "eski");
+  EXPECT_EQ(testing::FileText(target), "eski");
   EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"cizim.pdf"});
 }
 

@@ -16,7 +16,7 @@ namespace {
 using testing::ShellQuote;
 
 // The workbook as xlrd reads it (see xls_oracle.py for the form).
-std::string Dump(const std::string& path) {
+std::string ListDump(const std::string& path) {
   const testing::CommandResult read =
       testing::Run(testing::Python() + " " + ShellQuote(testing::SourcePath("tests/reports/xls_oracle.py")) + " dump " +
                    ShellQuote(path));
@@ -41,7 +41,7 @@ TEST_P(ExportedList, HoldsEveryRowUnderItsCaptions) {
   const testing::CommandResult run = testing::RunKroki("export-list " + c.name + " --db " + ShellQuote(project.Path()) +
                                                        " " + ShellQuote(project.File("liste")));
   ASSERT_EQ(run.exit_code, 0) << run.output;
-  EXPECT_EQ(Dump(project.File("liste.xls")), c.dump);
+  EXPECT_EQ(ListDump(project.File("liste.xls")), c.dump);
 }
 
 const ListCase kListCases[] = {
@@ -96,18 +96,18 @@ INSTANTIATE_TEST_SUITE_P(Lists, ExportedList, ::testing::ValuesIn(kListCases),
                            return name;
                          });
 
-struct NameCase {
+struct ListNameCase {
   std::string name;
   std::string given;
   std::string written;
 };
 
-void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ListNameCase& c, std::ostream* out) { *out << c.name; }
 
-class ExportListName : public ::testing::TestWithParam<NameCase> {};
+class ExportListName : public ::testing::TestWithParam<ListNameCase> {};
 
 TEST_P(ExportListName, GetsXlsWhenItHasNone) {
-  const NameCase& c = GetParam();
+  const ListNameCase& c = GetParam();
   ReportProject project;
   const testing::CommandResult run = testing::RunKroki("export-list alan --db " + ShellQuote(project.Path()) + " " +
                                                        ShellQuote(project.File(c.given)));
@@ -117,10 +117,10 @@ TEST_P(ExportListName, GetsXlsWhenItHasNone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ExportListName,
-                         ::testing::Values(NameCase{"WithoutExtension", "liste", "liste.xls"},
-                                           NameCase{"WithXls", "liste.xls", "liste.xls"},
-                                           NameCase{"OtherExtension", "liste.txt", "liste.txt.xls"}),
-                         [](const ::testing::TestParamInfo<NameCase>& info) { return info.param.name; });
+                         ::testing::Values(ListNameCase{"WithoutExtension", "liste", "liste.xls"},
+                                           ListNameCase{"WithXls", "liste.xls", "liste.xls"},
+                                           ListNameCase{"OtherExtension", "liste.txt", "liste.txt.xls"}),
+                         [](const ::testing::TestParamInfo<ListNameCase>& info) { return info.param.name; });
 
 TEST(ExportListCommand, UnknownListIsRefused) {
   ReportProject project;

@@ -63,13 +63,6 @@ std::string SheetDump(const std::string& name, const Sheet& sheet, std::size_t f
 
 std::string SheetDump(const Sheet& sheet) { return SheetDump(sheet.name, sheet, 0, sheet.rows.size()); }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
 TEST(WriteXls, GivesBackEverySheetCaptionAndRow) {
   TempDir dir;
   const std::vector<Sheet> sheets = {
@@ -140,7 +133,7 @@ TEST(WriteXls, GivesBackTwentyThousandRows) {
   }
   const std::string path = dir.File("buyuk.xls");
   WriteXls(path, {sheet});
-  EXPECT_GT(ReadAll(path).size(), 128u * 512u) << "a file that needs one allocation-table sector only";
+  EXPECT_GT(testing::FileText(path).size(), 128u * 512u) << "a file that needs one allocation-table sector only";
   EXPECT_EQ(Dump(path), SheetDump(sheet));
 }
 
@@ -167,7 +160,7 @@ TEST(WriteXls, WritesTheWidestSheetAndRefusesAWiderOneKeepingTheOldFile) {
   WriteXls(path, {widest});
   EXPECT_EQ(Dump(path), SheetDump(widest));
 
-  const std::string before = ReadAll(path);
+  const std::string before = testing::FileText(path);
   Sheet wider = widest;
   wider.rows[0].push_back(256);
   try {
@@ -176,7 +169,7 @@ TEST(WriteXls, WritesTheWidestSheetAndRefusesAWiderOneKeepingTheOldFile) {
   } catch (const ReportError& error) {
     EXPECT_STREQ(error.what(), "\"Geniş\" listesi 257 sütun taşıyor; bir Excel sayfası en çok 256 sütun alır");
   }
-  EXPECT_EQ(ReadAll(path), before);
+  EXPECT_EQ(testing::FileText(path), before);
 }
 
 TEST(WriteXls, AFolderThatIsNotThereIsAFileError) {
@@ -194,9 +187,9 @@ TEST(WriteXls, ReadsBackThroughGdal) {
       testing::Run("ogr2ogr --config OGR_XLS_HEADERS FORCE -f CSV " + testing::ShellQuote(dir.File("csv")) + " " +
                    testing::ShellQuote(path));
   ASSERT_EQ(converted.exit_code, 0) << converted.output;
-  EXPECT_EQ(ReadAll(dir.File("csv/Parseller.csv")),
+  EXPECT_EQ(testing::FileText(dir.File("csv/Parseller.csv")),
             std::string("Ada,Alan,Malik\n101,532.25,") + kTurkish + "\n102,-7,Ahmet Öztürk\n");
-  EXPECT_EQ(ReadAll(dir.File("csv/Şişli.csv")), "Nokta,Y\nN1,478123.456\n");
+  EXPECT_EQ(testing::FileText(dir.File("csv/Şişli.csv")), "Nokta,Y\nN1,478123.456\n");
 }
 
 TEST(WriteXls, OpensInLibreOfficeWhenItIsInstalled) {
@@ -208,7 +201,7 @@ TEST(WriteXls, OpensInLibreOfficeWhenItIsInstalled) {
       "cd " + testing::ShellQuote(dir.Path().string()) + " && HOME=" + testing::ShellQuote(dir.Path().string()) +
       " soffice --headless --convert-to csv:\"Text - txt - csv (StarCalc)\":44,34,76 liste.xls");
   ASSERT_EQ(converted.exit_code, 0) << converted.output;
-  EXPECT_EQ(ReadAll(dir.File("liste.csv")), std::string("Ada,Malik\n101,") + kTurkish + "\n");
+  EXPECT_EQ(testing::FileText(dir.File("liste.csv")), std::string("Ada,Malik\n101,") + kTurkish + "\n");
 }
 
 struct NameCase {

@@ -125,7 +125,7 @@ class OutlineFixture : public ::testing::Test {
     return {ui_.LogLines().begin() + static_cast<long>(from), ui_.LogLines().end()};
   }
 
-  testing::TempDir dir_;
+  kroki::testing::TempDir dir_;
   cadhost::CadHost host_;
   app::RecordingUiPort ui_;
   std::string db_path_;

@@ -38,7 +38,7 @@ int CountOn(cadhost::CadHost& host, const char* layer) {
 }
 
 TEST(DefaultTemplate, HoldsEveryPlaceholderOnceAsAWholeText) {
-  testing::TempDir dir;
+  kroki::testing::TempDir dir;
   const std::string path = dir.File("sablon.ncz");
   {
     cadhost::CadHost host;
@@ -81,7 +81,7 @@ TEST(DefaultTemplate, EverythingLiesOnTheA3SheetAndTheCentreIsTheDrawingAreas) {
 }
 
 TEST(DefaultTemplate, TheDefaultProfileFitsIt) {
-  testing::TempDir dir;
+  kroki::testing::TempDir dir;
   const std::string path = dir.File("proje.kdb");
   db::CreateProjectDatabase(path, "");
   db::Database database(path, "");

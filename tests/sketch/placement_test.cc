@@ -27,8 +27,6 @@ using testing::At;
 using testing::Box;
 using testing::Ring;
 
-constexpr double kPi = std::numbers::pi;
-
 // Block 105 with three parcels, sheet 105_1 over all of it; selection on
 // the project drawing, then placement into a fresh drawing standing in for
 // the template.
@@ -114,7 +112,7 @@ TEST_P(PlacementInverseTest, EveryPlacedParcelMapsBackOntoItsSourceWithinAMillim
 INSTANTIATE_TEST_SUITE_P(Rotations, PlacementInverseTest,
                          ::testing::Values(InverseCase{"not_turned", {false, 0.0}},
                                            InverseCase{"turned_a_little", {true, 0.3}},
-                                           InverseCase{"quarter_turn_clockwise", {true, -kPi / 2}}),
+                                           InverseCase{"quarter_turn_clockwise", {true, -std::numbers::pi / 2}}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 struct TextCase {

@@ -23,8 +23,6 @@ using host::HostPolyline;
 using host::HostWorldType;
 using testing::Box;
 
-constexpr double kPi = std::numbers::pi;
-
 // A sketch standing in for one opened from its template: a north arrow
 // (a line pointing north and its "K") and, unless told otherwise, a legend
 // frame 65 high and 100 wide.
@@ -131,7 +129,7 @@ TEST_F(SheetLegendTest, WithoutALegendFrameTheDiagonalIsFortyParcelNumberHeights
 
 TEST_F(SheetLegendTest, ASingleSheetBlockHasNoMapButItsNorthArrowTurns) {
   AddFrame();
-  DrawSheetLegend(*ws_, Overview({Box(0, 0, 40, 20)}), Rotation{true, kPi / 2.0}, "105", "105_1");
+  DrawSheetLegend(*ws_, Overview({Box(0, 0, 40, 20)}), Rotation{true, std::numbers::pi / 2.0}, "105", "105_1");
   EXPECT_TRUE(LegendAreas().empty());
   EXPECT_TRUE(ObjectsOn(template_layer::kLegend, host::kTypeText).empty());
   // North (+X) turned a quarter counter-clockwise points west (−Y); the
@@ -151,7 +149,7 @@ TEST_F(SheetLegendTest, TheNorthArrowStandsStillInASketchThatIsNotTurned) {
 
 TEST_F(SheetLegendTest, ATurnedSketchTurnsTheMapAboutTheOverviewsCentre) {
   AddFrame();
-  DrawSheetLegend(*ws_, ThreeSheets(), Rotation{true, kPi / 2.0}, "105", "105_1");
+  DrawSheetLegend(*ws_, ThreeSheets(), Rotation{true, std::numbers::pi / 2.0}, "105", "105_1");
   // 40 high and 60 wide, turned a quarter: higher than wide.
   const HostWorldType map = BoxOf(LegendAreas());
   EXPECT_NEAR(map.Height() / map.Width(), 60.0 / 40.0, 1e-6);

@@ -47,7 +47,7 @@ class CleanupTest : public testing::SketchTest {
 
 // ---- Line clean-up -------------------------------------------------------------
 
-struct LineCase {
+struct CleanupLineCase {
   const char* label;
   const char* layer;
   const char* tag;
@@ -55,12 +55,12 @@ struct LineCase {
   bool deleted;
 };
 
-void PrintTo(const LineCase& c, std::ostream* out) { *out << c.label; }
+void PrintTo(const CleanupLineCase& c, std::ostream* out) { *out << c.label; }
 
-class StrayLineTest : public CleanupTest, public ::testing::WithParamInterface<LineCase> {};
+class StrayLineTest : public CleanupTest, public ::testing::WithParamInterface<CleanupLineCase> {};
 
 TEST_P(StrayLineTest, DeletesOnlyTheLinesTheSheetDoesNotOwn) {
-  const LineCase& c = GetParam();
+  const CleanupLineCase& c = GetParam();
   AddBlockLinesLayer();
   const int line = ClassedLine(c.layer, At(0, 0), At(0, 10), c.tag, c.cls);
   app::Workspace& ws = Open();
@@ -77,22 +77,22 @@ constexpr const char* kPoints = "NOKTA";
 INSTANTIATE_TEST_SUITE_P(Lines, StrayLineTest,
                          ::testing::Values(
                              // A line on a plain sketch layer without a class of the sheet.
-                             LineCase{"unclassed_line_goes", kParcel, "", "", true},
-                             LineCase{"unclassed_line_of_the_block_stays", kParcel, "105", "", false},
-                             LineCase{"unclassed_hatch_tick_stays", kParcel, "trm", "", false},
-                             LineCase{"line_inside_the_sheet_stays", kParcel, "", "in", false},
-                             LineCase{"line_outside_the_sheet_stays", kParcel, "", "out", false},
+                             CleanupLineCase{"unclassed_line_goes", kParcel, "", "", true},
+                             CleanupLineCase{"unclassed_line_of_the_block_stays", kParcel, "105", "", false},
+                             CleanupLineCase{"unclassed_hatch_tick_stays", kParcel, "trm", "", false},
+                             CleanupLineCase{"line_inside_the_sheet_stays", kParcel, "", "in", false},
+                             CleanupLineCase{"line_outside_the_sheet_stays", kParcel, "", "out", false},
                              // A line on an outer layer.
-                             LineCase{"outer_line_goes", kOuter, "", "out", true},
-                             LineCase{"outer_line_of_the_block_stays", kOuter, "105", "out", false},
-                             LineCase{"outer_hatch_tick_stays", kOuter, "trm", "in", false},
+                             CleanupLineCase{"outer_line_goes", kOuter, "", "out", true},
+                             CleanupLineCase{"outer_line_of_the_block_stays", kOuter, "105", "out", false},
+                             CleanupLineCase{"outer_hatch_tick_stays", kOuter, "trm", "in", false},
                              // A line on a detail-text layer always stays.
-                             LineCase{"detail_line_stays", kDetail, "", "", false},
+                             CleanupLineCase{"detail_line_stays", kDetail, "", "", false},
                              // A line of the sheet on the block lines.
-                             LineCase{"sheet_line_on_block_lines_goes", kBlockLinesLayer, "106", "in", true},
-                             LineCase{"hatch_tick_on_block_lines_stays", kBlockLinesLayer, "trm", "in", false},
+                             CleanupLineCase{"sheet_line_on_block_lines_goes", kBlockLinesLayer, "106", "in", true},
+                             CleanupLineCase{"hatch_tick_on_block_lines_stays", kBlockLinesLayer, "trm", "in", false},
                              // Not a sketch layer: not looked at.
-                             LineCase{"line_off_the_sketch_layers_stays", kPoints, "", "", false}),
+                             CleanupLineCase{"line_off_the_sketch_layers_stays", kPoints, "", "", false}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // ---- Neighbour parcels ------------------------------------------------------------

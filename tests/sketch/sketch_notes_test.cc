@@ -145,15 +145,15 @@ TEST_F(SketchNotesTest, WritesTheNotesInPlaceOfTheirPlaceholders) {
   EXPECT_DOUBLE_EQ(written[0].TextHeight(), 1.5);
 }
 
-struct WrapCase {
+struct NoteWrapCase {
   const char* label;
   std::string line;
   std::size_t width;
   std::vector<std::string> expected;
 };
-void PrintTo(const WrapCase& c, std::ostream* out) { *out << c.label; }
+void PrintTo(const NoteWrapCase& c, std::ostream* out) { *out << c.label; }
 
-class WrapNoteLineTest : public ::testing::TestWithParam<WrapCase> {};
+class WrapNoteLineTest : public ::testing::TestWithParam<NoteWrapCase> {};
 
 TEST_P(WrapNoteLineTest, BreaksAtABlankTabOrHyphenThatFits) {
   EXPECT_EQ(WrapNoteLine(GetParam().line, GetParam().width), GetParam().expected);
@@ -161,12 +161,12 @@ TEST_P(WrapNoteLineTest, BreaksAtABlankTabOrHyphenThatFits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, WrapNoteLineTest,
-    ::testing::Values(WrapCase{"short_line_whole", "12 nolu parsel", 50, {"12 nolu parsel"}},
-                      WrapCase{"at_the_last_blank", "aaaa bbbb cccc", 10, {"aaaa bbbb", "cccc"}},
-                      WrapCase{"after_a_hyphen", "aaaa-bbbbbbbb", 8, {"aaaa-", "bbbbbbbb"}},
-                      WrapCase{"word_longer_than_the_width", "abcdefghij", 4, {"abcd", "efgh", "ij"}},
-                      WrapCase{"turkish_letters_count_once", "ğüşiöç ğüşiöç", 6, {"ğüşiöç", "ğüşiöç"}},
-                      WrapCase{"line_feed_kept", "\n", 50, {"\n"}}),
+    ::testing::Values(NoteWrapCase{"short_line_whole", "12 nolu parsel", 50, {"12 nolu parsel"}},
+                      NoteWrapCase{"at_the_last_blank", "aaaa bbbb cccc", 10, {"aaaa bbbb", "cccc"}},
+                      NoteWrapCase{"after_a_hyphen", "aaaa-bbbbbbbb", 8, {"aaaa-", "bbbbbbbb"}},
+                      NoteWrapCase{"word_longer_than_the_width", "abcdefghij", 4, {"abcd", "efgh", "ij"}},
+                      NoteWrapCase{"turkish_letters_count_once", "ğüşiöç ğüşiöç", 6, {"ğüşiöç", "ğüşiöç"}},
+                      NoteWrapCase{"line_feed_kept", "\n", 50, {"\n"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

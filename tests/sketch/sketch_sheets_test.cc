@@ -38,7 +38,7 @@ class SketchSheetsTest : public ::testing::Test {
     return giscodes;
   }
 
-  testing::TempDir dir_;
+  kroki::testing::TempDir dir_;
   std::string path_;
   std::unique_ptr<db::Database> database_;
 };

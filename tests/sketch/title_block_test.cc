@@ -176,19 +176,19 @@ TEST_F(TitleBlockTest, EveryPlaceholderOfTheDefaultTemplateIsFilled) {
   while (scan.NextObject(text)) EXPECT_EQ(placeholders.count(text.TextValue()), 0u) << text.TextValue();
 }
 
-struct BadTextCase {
+struct TitleBadTextCase {
   const char* label;
   std::string stored;  // MUHTAR as the database holds it
   std::string written;
   std::string logged;  // a part of the log line
 };
 
-void PrintTo(const BadTextCase& c, std::ostream* out) { *out << c.label; }
+void PrintTo(const TitleBadTextCase& c, std::ostream* out) { *out << c.label; }
 
-class BadTextTest : public TitleBlockTest, public ::testing::WithParamInterface<BadTextCase> {};
+class BadTextTest : public TitleBlockTest, public ::testing::WithParamInterface<TitleBadTextCase> {};
 
 TEST_P(BadTextTest, IsWrittenAsFarAsItCanBeShownAndLogged) {
-  const BadTextCase& c = GetParam();
+  const TitleBadTextCase& c = GetParam();
   SetProfile("MUHTAR", c.stored);
   SetProfile("IL", std::string("Ankara"));
   const int headman = Placeholder("$MUHTAR");
@@ -200,16 +200,16 @@ TEST_P(BadTextTest, IsWrittenAsFarAsItCanBeShownAndLogged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, BadTextTest,
-                         ::testing::Values(BadTextCase{"empty", "", "", "boş"},
-                                           BadTextCase{"control_characters", "Mehmet\r\nDemir\x07", "Mehmet Demir",
+                         ::testing::Values(TitleBadTextCase{"empty", "", "", "boş"},
+                                           TitleBadTextCase{"control_characters", "Mehmet\r\nDemir\x07", "Mehmet Demir",
                                                        "gösterilemeyen denetim"},
-                                           BadTextCase{"invalid_utf8",
+                                           TitleBadTextCase{"invalid_utf8",
                                                        "Ay\xFE"
                                                        "e Kaya",
                                                        "Ay\xEF\xBF\xBD"
                                                        "e Kaya",
                                                        "geçersiz"},
-                                           BadTextCase{"overlong", std::string(80, 'M'), std::string(49, 'M') + "…",
+                                           TitleBadTextCase{"overlong", std::string(80, 'M'), std::string(49, 'M') + "…",
                                                        "çok uzun"}),
                          [](const auto& info) { return std::string(info.param.label); });
 

@@ -33,7 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QString U(const char* text) { return QString::fromUtf8(text); }
+using testing::U;
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

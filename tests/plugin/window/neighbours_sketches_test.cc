@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QString U(const char* text) { return QString::fromUtf8(text); }
+using testing::U;
 
 class NeighbourListTest : public TForm1Test {
  protected:

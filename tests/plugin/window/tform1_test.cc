@@ -57,7 +57,7 @@ class ViewRecorder final : public host::ViewListener {
   std::vector<std::pair<int, int>> highlights;
 };
 
-QString U(const char* text) { return QString::fromUtf8(text); }
+using testing::U;
 
 TEST_F(TForm1Test, FreshWindowShowsTheSettingsPageWithTheInitialValues) {
   EXPECT_EQ(window_->windowTitle(), U("TUVAN----Velmar Kroki Programı"));

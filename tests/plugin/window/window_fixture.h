@@ -21,6 +21,9 @@
 
 namespace kroki::testing {
 
+// A window text from UTF-8 source text.
+inline QString U(const char* text) { return QString::fromUtf8(text); }
+
 using plugin::TForm1;
 
 // Boxes and dialogs answered from lists; every text recorded. File and
