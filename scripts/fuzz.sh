@@ -17,8 +17,10 @@ seconds=${1:-60}
 build=${2:-build-fuzz}
 CXX=${CXX:-$(command -v clang++-14 || command -v clang++)}
 CCACHE=$(command -v ccache || true)
+# Two libraries only: one file at a time keeps both cores busy, where the
+# unity files would leave one waiting on the largest.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$CXX" \
-  -DKROKI_FUZZ=ON -DKROKI_WERROR=OFF -DBUILD_TESTING=OFF -DKROKI_BENCH=OFF \
+  -DKROKI_FUZZ=ON -DKROKI_WERROR=OFF -DBUILD_TESTING=OFF -DKROKI_BENCH=OFF -DKROKI_UNITY=OFF \
   ${CCACHE:+-DCMAKE_CXX_COMPILER_LAUNCHER=$CCACHE} >/dev/null
 cmake --build "$build" -j"${JOBS:-2}" --target dxf_fuzz ncz_fuzz
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
