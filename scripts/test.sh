@@ -11,6 +11,14 @@ bash scripts/install-deps.sh
 # debug information.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "$@"
 cmake --build "$build" -j2
+# The tests write many small drawings and project databases: in a folder
+# in memory (Linux's /dev/shm) they wait for no disk, which takes a quarter
+# off the run. Elsewhere, or with TMPDIR set, they use TMPDIR.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  TMPDIR=$(mktemp -d /dev/shm/kroki-tests.XXXXXX)
+  export TMPDIR
+  trap 'rm -rf "$TMPDIR"' EXIT
+fi
 # KROKI_CTEST_ARGS: more ctest arguments (the CI's sanitizer run leaves out
 # a program by its label).
 ctest --test-dir "$build" --output-on-failure -j2 ${KROKI_CTEST_ARGS:-}
