@@ -9,6 +9,7 @@
 #include "cadhost/cad_host.h"
 #include "cadhost/files.h"
 #include "host/errors.h"
+#include "cadhost/same_document.h"
 #include "test_support.h"
 
 namespace kroki::cadhost {
@@ -16,16 +17,7 @@ namespace {
 
 using host::HostCoord;
 
-void ExpectSameDocument(const Document& a, const Document& b) {
-  ASSERT_EQ(a.LayerIndices(), b.LayerIndices());
-  for (int i : a.LayerIndices()) EXPECT_EQ(a.LayerAt(i), b.LayerAt(i)) << "layer " << i;
-  ASSERT_EQ(a.AllIndices(), b.AllIndices());
-  for (int i : a.AllIndices()) EXPECT_EQ(a.Get(i), b.Get(i)) << "object " << i;
-  EXPECT_EQ(a.NextIndex(), b.NextIndex());
-  EXPECT_EQ(a.LayerSlots(), b.LayerSlots());
-  EXPECT_EQ(a.CurrentLayer(), b.CurrentLayer());
-  EXPECT_EQ(a.Units(), b.Units());
-}
+using testing::ExpectSameDocument;
 
 ino_t InodeOf(const std::string& path) {
   struct stat status {};

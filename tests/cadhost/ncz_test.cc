@@ -9,6 +9,7 @@
 #include "cadhost/files.h"
 #include "host/drawing_units.h"
 #include "host/errors.h"
+#include "cadhost/same_document.h"
 #include "test_support.h"
 
 namespace kroki::cadhost {
@@ -106,22 +107,14 @@ std::unique_ptr<Document> FullDocument() {
   return document;
 }
 
-void ExpectSameNczDocument(const Document& a, const Document& b) {
-  ASSERT_EQ(a.LayerIndices(), b.LayerIndices());
-  for (int i : a.LayerIndices()) EXPECT_EQ(a.LayerAt(i), b.LayerAt(i)) << "layer " << i;
-  ASSERT_EQ(a.AllIndices(), b.AllIndices());
-  for (int i : a.AllIndices()) EXPECT_EQ(a.Get(i), b.Get(i)) << "object " << i;
-  EXPECT_EQ(a.NextIndex(), b.NextIndex());
-  EXPECT_EQ(a.LayerSlots(), b.LayerSlots());
-  EXPECT_EQ(a.CurrentLayer(), b.CurrentLayer());
-}
+using testing::ExpectSameDocument;
 
 TEST(Ncz, RoundTripKeepsEveryAttributeAndIndex) {
   testing::TempDir dir;
   const std::unique_ptr<Document> original = FullDocument();
   WriteDrawing(*original, dir.File("full.ncz"));
   const std::unique_ptr<Document> read = ReadDrawing(dir.File("full.ncz"));
-  ExpectSameNczDocument(*original, *read);
+  ExpectSameDocument(*original, *read);
   // Indices of deleted layers and objects are not given again.
   EXPECT_GT(read->AddLayer("YENİ", 1), original->LayerSlots() - 1);
   // Nothing is left beside the file.
@@ -317,7 +310,7 @@ TEST(Ncz, KeepsTheDrawingUnitsAndReadsAnEarlierFileAsMetres) {
   WriteDrawing(*original, path);
   const std::unique_ptr<Document> read = ReadDrawing(path);
   EXPECT_EQ(read->Units(), host::DrawingUnits::kMillimetres);
-  ExpectSameNczDocument(*original, *read);
+  ExpectSameDocument(*original, *read);
 
   ExecSql(path, "DELETE FROM drawing WHERE key = 'units'");
   EXPECT_EQ(ReadDrawing(path)->Units(), host::DrawingUnits::kMetres);
