@@ -2,14 +2,14 @@
 #include <sys/stat.h>
 
 #include <functional>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "cadhost/cad_host.h"
 #include "cadhost/files.h"
-#include "host/errors.h"
 #include "cadhost/same_document.h"
+#include "host/errors.h"
 #include "test_support.h"
 
 namespace kroki::cadhost {

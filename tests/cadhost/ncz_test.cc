@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "cadhost/files.h"
+#include "cadhost/same_document.h"
 #include "host/drawing_units.h"
 #include "host/errors.h"
-#include "cadhost/same_document.h"
 #include "test_support.h"
 
 namespace kroki::cadhost {
