@@ -17,13 +17,13 @@
 #include <istream>
 #include <limits>
 #include <map>
+#include <numbers>
 #include <optional>
 #include <sstream>
 #include <streambuf>
 #include <string>
 #include <unordered_map>
 #include <vector>
-#include <numbers>
 
 #include "cadhost/dxf.h"
 #include "cadhost/dxf_codepage.h"

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <set>
 #include <string>
 #include <string_view>
@@ -13,7 +14,6 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
-#include <numbers>
 
 #include "cadhost/dxf.h"
 #include "cadhost/dxf_codepage.h"
@@ -351,7 +351,8 @@ void Exporter::WriteObject(const HostObject& object) {
       if (scale != size) xdata.Set(dxf_key::kSymbolSize, FormatDouble(size));
       if (object.SymbolFlag() != 0) xdata.Set(dxf_key::kSymbolFlag, std::to_string(object.SymbolFlag()));
       const double degrees = object.SymbolAngle() * 180.0 / std::numbers::pi;
-      if (degrees * std::numbers::pi / 180.0 != object.SymbolAngle()) xdata.Set(dxf_key::kAngle, FormatDouble(object.SymbolAngle()));
+      if (degrees * std::numbers::pi / 180.0 != object.SymbolAngle())
+        xdata.Set(dxf_key::kAngle, FormatDouble(object.SymbolAngle()));
       dxf_.writeInsert(dw_,
                        DL_InsertData(SymbolBlockName(object.SymbolNo()), p1.Y(), p1.X(), p1.Z(), scale, scale, scale,
                                      degrees, 1, 1, 0.0, 0.0),

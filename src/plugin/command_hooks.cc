@@ -17,13 +17,13 @@
 #include "gis/neighbour_names.h"
 #include "host/host_app.h"
 #include "plugin/report_view.h"
+#include "plugin/ui_text.h"
 #include "plugin/window_ui_port.h"
 #include "reports/lists.h"
 #include "reports/pdf/pdf_writer.h"
 #include "reports/report_engine.h"
 #include "reports/report_error.h"
 #include "reports/xls_writer.h"
-#include "plugin/ui_text.h"
 
 namespace kroki::plugin {
 namespace {

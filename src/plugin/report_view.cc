@@ -25,8 +25,8 @@
 
 #include "host/atomic_file.h"
 #include "host/errors.h"
-#include "reports/pdf/pdf_writer.h"
 #include "plugin/ui_text.h"
+#include "reports/pdf/pdf_writer.h"
 
 namespace kroki::plugin {
 namespace {

@@ -134,7 +134,7 @@ std::string CompoundFile(std::string_view workbook) {
       PutLe32(sector, 4 * k, listed < fat_sectors ? static_cast<std::uint32_t>(first_fat + listed) : kFreeSector);
     }
     PutLe32(sector, 4 * kDifatEntriesPerSector,
-          d + 1 < difat_sectors ? static_cast<std::uint32_t>(first_difat + d + 1) : kEndOfChain);
+            d + 1 < difat_sectors ? static_cast<std::uint32_t>(first_difat + d + 1) : kEndOfChain);
     file += sector;
   }
   return file;

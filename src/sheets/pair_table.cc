@@ -46,10 +46,10 @@ PairTable::PairTable(app::Workspace& workspace, WorkOutlines& outlines, std::str
       eb_oran_(workspace.Profile().EBOran()),
       insert_(workspace.Database().Prepare(
           SqlOf({"INSERT INTO ", db::table::kParselBBdetay,
-               " (adi, bbalan, overlapadi, ovelapalan, overlapOran, sumoverlapalan, sow, kroki, komsu) "
-               "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"}))),
+                 " (adi, bbalan, overlapadi, ovelapalan, overlapOran, sumoverlapalan, sow, kroki, komsu) "
+                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"}))),
       load_(workspace.Database().Prepare(SqlOf({"SELECT COALESCE(SUM(kroki), 0) FROM ", db::table::kParselGeo,
-                                              " WHERE ADI IN (?1, ?2) OR krkno IN (?1, ?2)"}))),
+                                                " WHERE ADI IN (?1, ?2) OR krkno IN (?1, ?2)"}))),
       delete_first_(
           workspace.Database().Prepare(SqlOf({"DELETE FROM ", db::table::kParselBBdetay, " WHERE adi IN (?1, ?2)"}))),
       delete_second_(workspace.Database().Prepare(
@@ -57,13 +57,13 @@ PairTable::PairTable(app::Workspace& workspace, WorkOutlines& outlines, std::str
       // The pair table holds one block at a time, so this reads a few
       // hundred rows at most.
       candidates_(workspace.Database().Prepare(SqlOf({"SELECT adi FROM ", db::table::kParselBBdetay,
-                                                    " WHERE substr(adi, 1, ?1) = ?2 AND komsu > 0 AND kroki < ?3 "
-                                                    "GROUP BY adi, bbalan ORDER BY bbalan, adi"}))),
+                                                      " WHERE substr(adi, 1, ?1) = ?2 AND komsu > 0 AND kroki < ?3 "
+                                                      "GROUP BY adi, bbalan ORDER BY bbalan, adi"}))),
       partner_(workspace.Database().Prepare(
           SqlOf({"SELECT p.overlapadi FROM ", db::table::kParselBBdetay, " AS p JOIN ", db::table::kQrParam1,
-               " AS q ON q.adi = p.adi AND q.overlapadi = p.overlapadi "
-               "WHERE p.adi = ?1 AND p.komsu > 0 AND p.kroki < ?2 "
-               "GROUP BY p.adi, p.overlapadi, q.Oranti ORDER BY q.Oranti DESC, p.overlapadi LIMIT 1"}))) {}
+                 " AS q ON q.adi = p.adi AND q.overlapadi = p.overlapadi "
+                 "WHERE p.adi = ?1 AND p.komsu > 0 AND p.kroki < ?2 "
+                 "GROUP BY p.adi, p.overlapadi, q.Oranti ORDER BY q.Oranti DESC, p.overlapadi LIMIT 1"}))) {}
 
 PairFigures PairTable::Measure(const HostObject& a, const HostObject& b, bool host_union) const {
   const geometry::PolygonToolkit toolkit = app::Toolkit(workspace_);

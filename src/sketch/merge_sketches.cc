@@ -160,8 +160,9 @@ std::vector<std::string> SketchList(const std::string& output_prefix, const std:
   std::vector<std::string> names;
   std::error_code error;
   std::filesystem::directory_iterator entries(OutputFolderOf(output_prefix), error);
-  if (error) throw host::FileError(OutputFolderOf(output_prefix) + ": the sketch folder cannot be listed (" +
-                                   error.message() + ")");
+  if (error)
+    throw host::FileError(OutputFolderOf(output_prefix) + ": the sketch folder cannot be listed (" + error.message() +
+                          ")");
   for (const std::filesystem::directory_entry& entry : entries) {
     std::error_code kind_error;
     if (!entry.is_regular_file(kind_error)) continue;
@@ -280,16 +281,15 @@ MergeResult MergeSketches(HostApp& host, app::UiPort& ui, const MergeRequest& re
     const std::string& block = request.blocks[q];
     const double row_offset = kMergeRowStep * static_cast<double>(q);
     host.AddObject(host.MakeTextObject(host.NewCoord(kMergeHeadingY, kMergeHeadingX + row_offset), block,
-                                       kHeadingAttribute, kHeadingFlag, kMergeHeadingHeight, 0.0,
-                                       kHeadingJustification, 0));
+                                       kHeadingAttribute, kHeadingFlag, kMergeHeadingHeight, 0.0, kHeadingJustification,
+                                       0));
     unsaved = true;
     int column = 0;
     for (const std::string& name : every_sketch) {
       if (!host::AsciiStartsWithIgnoreCase(name, name_prefix + block + "_")) continue;
       // The result itself may match a block's prefix (MAHALLE "105").
       if (name == result_name) continue;
-      result.skipped_objects +=
-          MergeOneSketch(host, ui, SketchPathOf(request.output_prefix, name), column, row_offset);
+      result.skipped_objects += MergeOneSketch(host, ui, SketchPathOf(request.output_prefix, name), column, row_offset);
       host.SaveDrawingAs(result.file);
       unsaved = false;
       ++column;

@@ -35,8 +35,8 @@ void Label(app::Workspace& workspace, const HostObject& own, const std::string& 
     const int p = scan.CurrentIndex();
     if (outline.Name() != own.Name()) {
       HostObject label =
-          app.MakeTextObject(outline.Polyline().Centroid(), kLabelPrefix + SheetNumberOfKey(outline.GisKey(), block), 0, 1,
-                             height, angle, "M", layer);
+          app.MakeTextObject(outline.Polyline().Centroid(), kLabelPrefix + SheetNumberOfKey(outline.GisKey(), block), 0,
+                             1, height, angle, "M", layer);
       label.SetGisKey(outline.GisKey());
       label.SetTag(tag::kNeighbourSheet);
       label.SetColour(kLabelColour);

@@ -154,8 +154,9 @@ class NeighbourParcels {
     }
     const HostCoord centre = outline->Centroid();
     if (number_layer_ < 0) number_layer_ = LayerForWriting(app_, workspace_.Roles().RoleParcelNoLayer);
-    HostObject number = app_.MakeTextObject(centre, parcel, kCleanupTextAttribute, kCleanupTextFlag,
-                                            workspace_.Roles().RoleParcelNoHeight, rotation_, kCleanupMiddle, number_layer_);
+    HostObject number =
+        app_.MakeTextObject(centre, parcel, kCleanupTextAttribute, kCleanupTextFlag,
+                            workspace_.Roles().RoleParcelNoHeight, rotation_, kCleanupMiddle, number_layer_);
     number.SetGisKey(cls::kNeighbour);
     number.SetColour(kNumberColour);
     app_.AddObject(number);
@@ -192,13 +193,13 @@ class NeighbourParcels {
     const std::string raw = old_number_query_->Step() ? old_number_query_->Text(0) : std::string();
     // Most parcels have no old number: nothing to write, nothing to report.
     if (raw.empty()) return;
-    const std::string value =
-        CheckedLabel(workspace_.Ui(), raw, block_ + "/" + parcel + text::kNeighbourParcelSubject, text::kCleanupOldNumberField);
+    const std::string value = CheckedLabel(workspace_.Ui(), raw, block_ + "/" + parcel + text::kNeighbourParcelSubject,
+                                           text::kCleanupOldNumberField);
     if (value.empty()) return;
     if (old_number_layer_ < 0) old_number_layer_ = LayerForWriting(app_, workspace_.Roles().RoleOldParcelNoLayer);
     HostObject old_number = app_.MakeTextObject(
-        BelowAnchor(number_point, kNeighbourOldNumberOffset, rotation_), value, kCleanupTextAttribute, kCleanupOldNumberFlag,
-        workspace_.Roles().RoleOldParcelNoHeight, rotation_, kCleanupMiddle, old_number_layer_);
+        BelowAnchor(number_point, kNeighbourOldNumberOffset, rotation_), value, kCleanupTextAttribute,
+        kCleanupOldNumberFlag, workspace_.Roles().RoleOldParcelNoHeight, rotation_, kCleanupMiddle, old_number_layer_);
     old_number.SetGisKey(cls::kNeighbour);
     old_number.SetColour(kOldNumberColour);
     app_.AddObject(old_number);

@@ -16,7 +16,9 @@ bool IsBreakingControl(char32_t c) {
   return c == U'\t' || c == U'\n' || c == U'\v' || c == U'\f' || c == U'\r' || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
-bool IsControlOrSeparator(char32_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029; }
+bool IsControlOrSeparator(char32_t c) {
+  return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+}
 
 std::u32string Decode(std::string_view raw, TextMends& mends) {
   std::u32string out;

@@ -241,7 +241,7 @@ TEST_F(RolesTest, BlockListIsSortedAsText) {
   for (const char* name : {"9", "10", "101", "2", "1a", "1"}) {
     host_.AddObject(host_.MakePolylineObject(name, 1, block, 0, 0.0, RoleSquare(0, 0, 10)));
   }
-  host_.AddObject(host_.MakePolylineObject("5", 1, other, 0, 0.0, RoleSquare(0, 0, 10)));       // not the block layer
+  host_.AddObject(host_.MakePolylineObject("5", 1, other, 0, 0.0, RoleSquare(0, 0, 10)));   // not the block layer
   host_.AddObject(host_.MakeTextObject(HostCoord(5, 5), "7", 0, 0, 2.0, 0.0, "M", block));  // not an area
   Resolve();
   EXPECT_EQ(BlockNames(host_, roles_), (std::vector<std::string>{"1", "10", "101", "1a", "2", "9"}));

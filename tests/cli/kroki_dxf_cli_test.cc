@@ -70,7 +70,7 @@ class KrokiSketchDxfTest : public ::testing::TestWithParam<SketchDxfCase> {
     const std::string files =
         ShellQuote(project_->File("proje.ncz")) + " --db " + ShellQuote(project_->File("proje.kdb"));
     MustSucceed("sample --blocks 3 --seed 5 --db " + ShellQuote(project_->File("proje.kdb")) + " " +
-         ShellQuote(project_->File("proje.ncz")));
+                ShellQuote(project_->File("proje.ncz")));
     MustSucceed("read " + files);
     MustSucceed("divide " + files + " --all");
   }
@@ -110,7 +110,7 @@ TEST_P(KrokiSketchDxfTest, SaysItsUnitsAndNeedsNoRepair) {
   }
   if (*c.setting != '\0') MustSucceed("settings set " + ShellQuote(database) + " " + c.setting);
   MustSucceed("sketch " + ShellQuote(drawing) + " --db " + ShellQuote(database) + " --blocks 101 --range 1-1 --out " +
-       ShellQuote(dir.File("kroki")));
+              ShellQuote(dir.File("kroki")));
   const std::string dxf = dir.File("kroki/101_1.dxf");
   MustSucceed("convert " + ShellQuote(dir.File("kroki/101_1.ncz")) + " " + ShellQuote(dxf));
   ExpectUnitsAndNothingToRepair(dxf, c.insunits);

@@ -63,7 +63,8 @@ TEST(KrokiErrors, OutOfMemoryIsOneSentence) {
 #endif
   TempDir dir;
   // A drawing far larger than 150 MB of address space can hold.
-  const auto result = KrokiAfter(dir, "sample --blocks 100000 " + ShellQuote(dir.File("buyuk.ncz")), "ulimit -v 150000; ");
+  const auto result =
+      KrokiAfter(dir, "sample --blocks 100000 " + ShellQuote(dir.File("buyuk.ncz")), "ulimit -v 150000; ");
   EXPECT_EQ(result.exit_code, 1) << result.output;
   EXPECT_EQ(LineCount(result.output), 1) << result.output;
   EXPECT_EQ(result.output.rfind("kroki: out of memory", 0), 0u) << result.output;
@@ -89,9 +90,9 @@ TEST(KrokiErrors, PasswordHintOnlyForAFileThatMayBeEncrypted) {
   // An encrypted project database opened without its password.
   const std::string secret = dir.File("gizli.db");
   std::ofstream(dir.File("sifre.txt")) << "sifre\n";
-  ASSERT_EQ(
-      KrokiAfter(dir, "db new " + ShellQuote(secret) + " --password-file " + ShellQuote(dir.File("sifre.txt"))).exit_code,
-      0);
+  ASSERT_EQ(KrokiAfter(dir, "db new " + ShellQuote(secret) + " --password-file " + ShellQuote(dir.File("sifre.txt")))
+                .exit_code,
+            0);
   const auto locked = KrokiAfter(dir, "settings get " + ShellQuote(secret));
   EXPECT_EQ(locked.exit_code, 1) << locked.output;
   EXPECT_EQ(LineCount(locked.output), 1) << locked.output;

@@ -204,9 +204,10 @@ TEST_P(KrokiSaveUnreadable, RefusesToDropWhatTheReaderLeftOutUnlessTold) {
   const auto refused = RunKroki(command);
   EXPECT_EQ(refused.exit_code, 1) << refused.output;
   EXPECT_TRUE(testing::Includes(refused.output, "not a finite number")) << refused.output;
-  EXPECT_TRUE(testing::Includes(refused.output, drawing + ": the reader left out 1 object of the drawing (listed above), "
-                                                 "which saving it would drop from the file; nothing was changed "
-                                                 "(give --drop-unreadable to save the drawing without them)\n"))
+  EXPECT_TRUE(testing::Includes(refused.output, drawing +
+                                                    ": the reader left out 1 object of the drawing (listed above), "
+                                                    "which saving it would drop from the file; nothing was changed "
+                                                    "(give --drop-unreadable to save the drawing without them)\n"))
       << refused.output;
   EXPECT_TRUE(testing::FileText(drawing) == drawing_before);
   EXPECT_EQ(Dump(database), database_before);

@@ -169,13 +169,14 @@ const HostCoord kD(kX + 10, kY);
 
 INSTANTIATE_TEST_SUITE_P(
     Polylines, IsRingTest,
-    ::testing::Values(PolylineRingCase{"closed_flag", {kA, kB, kC, kD}, true, true},
-                      PolylineRingCase{"open_repeating_its_first_vertex", {kA, kB, kC, kD, kA}, false, true},
-                      PolylineRingCase{"open_ending_within_tolerance", {kA, kB, kC, kD, HostCoord(kX + 1e-7, kY)}, false, true},
-                      PolylineRingCase{"open_triangle_repeating", {kA, kB, kC, kA}, false, true},
-                      PolylineRingCase{"open_line", {kA, kB, kC, kD}, false, false},
-                      PolylineRingCase{"there_and_back", {kA, kB, kA}, false, false},
-                      PolylineRingCase{"ending_a_millimetre_short", {kA, kB, kC, kD, HostCoord(kX + 0.001, kY)}, false, false}),
+    ::testing::Values(
+        PolylineRingCase{"closed_flag", {kA, kB, kC, kD}, true, true},
+        PolylineRingCase{"open_repeating_its_first_vertex", {kA, kB, kC, kD, kA}, false, true},
+        PolylineRingCase{"open_ending_within_tolerance", {kA, kB, kC, kD, HostCoord(kX + 1e-7, kY)}, false, true},
+        PolylineRingCase{"open_triangle_repeating", {kA, kB, kC, kA}, false, true},
+        PolylineRingCase{"open_line", {kA, kB, kC, kD}, false, false},
+        PolylineRingCase{"there_and_back", {kA, kB, kA}, false, false},
+        PolylineRingCase{"ending_a_millimetre_short", {kA, kB, kC, kD, HostCoord(kX + 0.001, kY)}, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HostPolyline, ContainsTakesAnOpenOutlineRepeatingItsFirstVertexAsAnArea) {

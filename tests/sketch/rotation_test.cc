@@ -28,7 +28,8 @@ HostPolyline TurnedBox(double along_x, double along_y, double grads) {
   const HostCoord centre = box.Centroid();
   const host::HostMath math;
   HostPolyline turned({}, true);
-  for (const HostCoord& v : box.Vertices()) turned.AddVertex(math.RotatePoint(centre, v, grads * std::numbers::pi / 200.0));
+  for (const HostCoord& v : box.Vertices())
+    turned.AddVertex(math.RotatePoint(centre, v, grads * std::numbers::pi / 200.0));
   return turned;
 }
 
@@ -105,7 +106,8 @@ TEST_P(DecideRotationTest, FollowsTheRotationSettings) {
 INSTANTIATE_TEST_SUITE_P(
     Settings, DecideRotationTest,
     ::testing::Values(DecideCase{"off_keeps_angle", false, true, 300, 200, {false, kPrevious}},
-                      DecideCase{"upright_rule_turns_a_tall_sheet", true, true, 300, 200, {true, -std::numbers::pi / 2}},
+                      DecideCase{
+                          "upright_rule_turns_a_tall_sheet", true, true, 300, 200, {true, -std::numbers::pi / 2}},
                       DecideCase{"upright_rule_leaves_a_wide_sheet", true, true, 200, 300, {false, kPrevious}},
                       DecideCase{"upright_rule_leaves_a_square", true, true, 200, 200, {false, kPrevious}},
                       DecideCase{"angled_rule_searches", true, false, 100, 150, {true, 2 * std::numbers::pi}}),

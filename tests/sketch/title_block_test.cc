@@ -202,15 +202,15 @@ TEST_P(BadTextTest, IsWrittenAsFarAsItCanBeShownAndLogged) {
 INSTANTIATE_TEST_SUITE_P(Texts, BadTextTest,
                          ::testing::Values(TitleBadTextCase{"empty", "", "", "boş"},
                                            TitleBadTextCase{"control_characters", "Mehmet\r\nDemir\x07", "Mehmet Demir",
-                                                       "gösterilemeyen denetim"},
+                                                            "gösterilemeyen denetim"},
                                            TitleBadTextCase{"invalid_utf8",
-                                                       "Ay\xFE"
-                                                       "e Kaya",
-                                                       "Ay\xEF\xBF\xBD"
-                                                       "e Kaya",
-                                                       "geçersiz"},
-                                           TitleBadTextCase{"overlong", std::string(80, 'M'), std::string(49, 'M') + "…",
-                                                       "çok uzun"}),
+                                                            "Ay\xFE"
+                                                            "e Kaya",
+                                                            "Ay\xEF\xBF\xBD"
+                                                            "e Kaya",
+                                                            "geçersiz"},
+                                           TitleBadTextCase{"overlong", std::string(80, 'M'),
+                                                            std::string(49, 'M') + "…", "çok uzun"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(TitleBlockTest, ABadPaftaIsWrittenAsFarAsItCanBeShownAndLogged) {
