@@ -16,6 +16,8 @@ cmake --build "$build" -j2
 # off the run. Elsewhere, or with TMPDIR set, they use TMPDIR.
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
   TMPDIR=$(mktemp -d /dev/shm/kroki-tests.XXXXXX)
+  # Open to every user as /tmp is: some tests run commands as another user.
+  chmod 1777 "$TMPDIR"
   export TMPDIR
   trap 'rm -rf "$TMPDIR"' EXIT
 fi
