@@ -16,9 +16,9 @@ namespace {
 using host::HostCoord;
 using host::HostObject;
 
-constexpr int kRings = 12;            // rings of candidate places
-constexpr int kDirections = 16;       // places per ring
-constexpr double kRingStep = 0.75;    // ring distance step, in text heights
+constexpr int kRings = 12;          // rings of candidate places
+constexpr int kDirections = 16;     // places per ring
+constexpr double kRingStep = 0.75;  // ring distance step, in text heights
 
 // Whether an edge of the outline (the closing one too) runs through the
 // window.
@@ -98,7 +98,34 @@ HostObject MovedTo(host::HostApp& host, const HostObject& text, const HostCoord&
   return moved;
 }
 
+// The nearest place, in rings around where text stands, whose window lies
+// inside `within` (when given) and covers no text and is crossed by no
+// line; the text at `self` (or none, -1) does not count.
+std::optional<HostObject> FreePlace(host::HostApp& host, const HostObject& text, int self,
+                                    const std::optional<host::HostPolyline>& within) {
+  const HostCoord origin = text.Point1();
+  const double height = text.TextHeight() > 0.0 ? text.TextHeight() : 1.0;
+  for (int ring = 1; ring <= kRings; ++ring) {
+    const double distance = ring * kRingStep * height;
+    for (int k = 0; k < kDirections; ++k) {
+      const double angle = 2.0 * std::numbers::pi * k / kDirections;
+      const HostCoord at(origin.X() + std::cos(angle) * distance, origin.Y() + std::sin(angle) * distance);
+      HostObject candidate = MovedTo(host, text, at);
+      if (within && !Inside(*within, candidate.Extent())) continue;
+      if (Covered(host, candidate, self) != 0) continue;
+      return candidate;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+HostObject OffOtherTexts(host::HostApp& host, const HostObject& text, const host::HostPolyline& within) {
+  if (!CoversAText(host, text, -1)) return text;
+  std::optional<HostObject> moved = FreePlace(host, text, -1, within);
+  return moved ? *moved : text;
+}
 
 void FreeBlockNumber(app::Workspace& workspace) {
   host::HostApp& host = workspace.Host();
@@ -118,20 +145,10 @@ void FreeBlockNumber(app::Workspace& workspace) {
     }
   }
   if (!index || !CoversAText(host, number, *index)) return;
-  const HostCoord origin = number.Point1();
-  const std::optional<host::HostPolyline> parcel = ParcelAt(host, parcel_layer, origin);
-  const double height = number.TextHeight() > 0.0 ? number.TextHeight() : 1.0;
-  for (int ring = 1; ring <= kRings; ++ring) {
-    const double distance = ring * kRingStep * height;
-    for (int k = 0; k < kDirections; ++k) {
-      const double angle = 2.0 * std::numbers::pi * k / kDirections;
-      const HostCoord at(origin.X() + std::cos(angle) * distance, origin.Y() + std::sin(angle) * distance);
-      HostObject candidate = MovedTo(host, number, at);
-      if (parcel && !Inside(*parcel, candidate.Extent())) continue;
-      if (Covered(host, candidate, *index) != 0) continue;
-      host.ReplaceObject(*index, candidate);
-      return;
-    }
+  const std::optional<host::HostPolyline> parcel = ParcelAt(host, parcel_layer, number.Point1());
+  if (std::optional<HostObject> moved = FreePlace(host, number, *index, parcel)) {
+    host.ReplaceObject(*index, *moved);
+    return;
   }
   workspace.Ui().Log("block number " + number.TextValue() + " covers another text: no free place near it");
 }

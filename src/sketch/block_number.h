@@ -2,6 +2,9 @@
 #pragma once
 
 #include "app/workspace.h"
+#include "host/host_app.h"
+#include "host/object.h"
+#include "host/polyline.h"
 
 namespace kroki::sketch {
 
@@ -13,5 +16,10 @@ namespace kroki::sketch {
 // sketch when none does). Where no such place is found it stays and the
 // log says so.
 void FreeBlockNumber(app::Workspace& workspace);
+
+// text (not yet in the drawing) as it is when it covers no other text, or
+// moved as the block number is to the nearest free place whose window lies
+// inside `within`; as it is when no such place is found.
+host::HostObject OffOtherTexts(host::HostApp& host, const host::HostObject& text, const host::HostPolyline& within);
 
 }  // namespace kroki::sketch

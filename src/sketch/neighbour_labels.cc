@@ -5,6 +5,7 @@
 #include "host/host_app.h"
 #include "sheets/sheet_layers.h"
 #include "sheets/sheet_names.h"
+#include "sketch/block_number.h"
 #include "sketch/sketch_names.h"
 
 namespace kroki::sketch {
@@ -40,7 +41,9 @@ void Label(app::Workspace& workspace, const HostObject& own, const std::string& 
       label.SetGisKey(outline.GisKey());
       label.SetTag(tag::kNeighbourSheet);
       label.SetColour(kLabelColour);
-      app.AddObject(label);
+      // On a neighbouring sheet of one parcel the centroid is where that
+      // parcel's number stands.
+      app.AddObject(OffOtherTexts(app, label, outline.Polyline()));
     }
     app.DeleteObject(p);
   }

@@ -18,11 +18,11 @@ using testing::Box;
 
 struct BlockNumberCase {
   const char* name;
-  double parcel_size;     // the parcel: a square of this side at (0, 0)
+  double parcel_size;       // the parcel: a square of this side at (0, 0)
   const char* block_class;  // GisKey of the block number
-  bool building;          // a building fills the parcel's lower half
-  bool moves;             // the block number is expected to move
-  bool logged;            // the log says no free place was found
+  bool building;            // a building fills the parcel's lower half
+  bool moves;               // the block number is expected to move
+  bool logged;              // the log says no free place was found
 };
 
 class BlockNumberTest : public testing::SketchTest, public ::testing::WithParamInterface<BlockNumberCase> {
@@ -81,11 +81,11 @@ TEST_P(BlockNumberTest, MovesOffTheTextsItCoversWithinItsParcel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sheets, BlockNumberTest,
-    ::testing::Values(
-        BlockNumberCase{"one_parcel_sheet", 40.0, cls::kIn, false, true, false},
-        BlockNumberCase{"beside_a_building", 40.0, cls::kIn, true, true, false},
-        BlockNumberCase{"parcel_too_small_for_it", 6.0, cls::kIn, false, false, true},
-        BlockNumberCase{"neighbouring_blocks_number_stays", 40.0, cls::kNeighbourBlock, false, false, false}),
+    ::testing::Values(BlockNumberCase{"one_parcel_sheet", 40.0, cls::kIn, false, true, false},
+                      BlockNumberCase{"beside_a_building", 40.0, cls::kIn, true, true, false},
+                      BlockNumberCase{"parcel_too_small_for_it", 6.0, cls::kIn, false, false, true},
+                      BlockNumberCase{"neighbouring_blocks_number_stays", 40.0, cls::kNeighbourBlock, false, false,
+                                      false}),
     [](const ::testing::TestParamInfo<BlockNumberCase>& info) { return std::string(info.param.name); });
 
 // Where it covers nothing it stays where the sheet put it.

@@ -3,16 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "sheets/sheet_layers.h"
+#include "sketch/sketch_names.h"
 #include "sketch_fixture.h"
 
 namespace kroki::sketch {
 namespace {
 
 using host::HostObject;
+using testing::At;
 using testing::Box;
 
 using NeighbourLabelsTest = testing::SketchTest;
@@ -51,6 +54,57 @@ TEST_F(NeighbourLabelsTest, LabelsEveryOtherSheetAtItsCentroidAndRemovesAllOutli
   }
   EXPECT_TRUE(ui_.Errors().empty());
 }
+
+// The label "KROKİ n" of a neighbouring sheet stands at the sheet's
+// centroid; on a sheet of one parcel that is where the parcel's number
+// stands, and the label moves off it, within the neighbouring sheet.
+struct NeighbourLabelCase {
+  const char* name;
+  double number_x, number_y;  // the neighbour parcel's number
+  bool moves;
+};
+
+void PrintTo(const NeighbourLabelCase& c, std::ostream* out) { *out << c.name; }
+
+class NeighbourSheetLabelTest : public testing::SketchTest, public ::testing::WithParamInterface<NeighbourLabelCase> {};
+
+TEST_P(NeighbourSheetLabelTest, StandsOffTheTextsOfTheNeighbouringSheet) {
+  const NeighbourLabelCase& c = GetParam();
+  const int sheets = host_.Layers().AddLayer(sheets::kSheetLayer, 3);
+  HostObject own = host_.MakePolylineObject("105_1", 1, sheets, 0, 0, Box(0, 0, 40, 40));
+  own.SetGisKey("105_1");
+  host_.AddObject(own);
+  HostObject neighbour = host_.MakePolylineObject("105_2", 1, sheets, 0, 0, Box(0, 40, 40, 40));
+  neighbour.SetGisKey("105_2");
+  host_.AddObject(neighbour);
+  const HostObject number =
+      host_.MakeTextObject(At(c.number_x, c.number_y), "8", 0, 1, 2.5, 0.0, "M", Layer(kParcelNoLayer));
+  host_.AddObject(number);
+  app::Workspace& ws = Open();
+  LabelNeighbourSheets(ws, own, "105", 0.0, 4.5);
+
+  std::vector<HostObject> labels;
+  for (const HostObject& text : ObjectsOn(sheets::kSheetLayer, host::kTypeText)) {
+    if (text.Tag() == tag::kNeighbourSheet) labels.push_back(text);
+  }
+  ASSERT_EQ(labels.size(), 1u);
+  const HostObject& label = labels.front();
+  EXPECT_EQ(label.TextValue(), "KROKİ 2");
+  EXPECT_FALSE(label.Extent().Intersects(number.Extent())) << "the label covers the parcel number";
+  EXPECT_EQ(!label.Point1().SameAs(At(20, 60)), c.moves);
+  const host::HostPolyline area = Box(0, 40, 40, 40);
+  const host::HostWorldType window = label.Extent();
+  for (const host::HostCoord& corner : {window.LowerCorner(), window.UpperCorner()}) {
+    EXPECT_TRUE(area.ContainsPoint(corner)) << "the label left its sheet";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, NeighbourSheetLabelTest,
+                         ::testing::Values(NeighbourLabelCase{"number_at_the_centroid", 20, 60, true},
+                                           NeighbourLabelCase{"number_elsewhere", 5, 45, false}),
+                         [](const ::testing::TestParamInfo<NeighbourLabelCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace kroki::sketch
