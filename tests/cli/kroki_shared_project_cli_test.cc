@@ -70,11 +70,6 @@ struct Project {
   std::string database;
 };
 
-// While one kroki process divides, others list, read settings and roles,
-// and open the database for writing (which would compact it). Before, the
-// compaction of a second process replaced the file under the first one's
-// idle connection: the database ended "malformed" or the division failed
-// with "attempt to write a readonly database".
 // A project whose division takes seconds: L, or M under the sanitizers,
 // which make the program several times slower.
 #ifdef KROKI_SANITIZED
@@ -83,6 +78,11 @@ constexpr const char* kSecondsLongSize = "--size M";
 constexpr const char* kSecondsLongSize = "--size L";
 #endif
 
+// While one kroki process divides, others list, read settings and roles,
+// and open the database for writing (which would compact it). Before, the
+// compaction of a second process replaced the file under the first one's
+// idle connection: the database ended "malformed" or the division failed
+// with "attempt to write a readonly database".
 TEST(KrokiTwoProcesses, CommandsRunWhileADivisionRunsAndTheProjectStaysWhole) {
   TempDir dir;
   const Project project(dir, kSecondsLongSize);

@@ -20,11 +20,10 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Background;
 using testing::FileText;
+using testing::Kroki;
 using testing::KrokiBinary;
 using testing::ShellQuote;
 using testing::TempDir;
-
-testing::CommandResult Kroki(const std::string& arguments) { return testing::RunKroki(arguments); }
 
 int CountLines(const std::string& text) {
   int lines = 0;

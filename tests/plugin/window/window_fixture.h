@@ -18,13 +18,12 @@
 #include "plugin/dialog_sink.h"
 #include "plugin/plugin_test_support.h"
 #include "plugin/tform1.h"
+#include "plugin/ui_text.h"
 
 namespace kroki::testing {
 
-// A window text from UTF-8 source text.
-inline QString U(const char* text) { return QString::fromUtf8(text); }
-
 using plugin::TForm1;
+using plugin::U;
 
 // Boxes and dialogs answered from lists; every text recorded. File and
 // folder dialogs take the next of `paths` (none left: cancelled); windows
