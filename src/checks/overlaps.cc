@@ -64,7 +64,7 @@ int CheckOverlaps(app::Workspace& workspace, std::string* last_parcel) {
         // The whole areas meet: holes cut and every outer ring counts, so
         // a parcel in another's courtyard overlaps it only where it
         // reaches past the courtyard.
-        for (const host::HostComplexPoly& piece : p_area.Intersect(prepare(q_index, q))) {
+        for (const host::HostComplexPoly& piece : p_area.Overlap(prepare(q_index, q))) {
           const double area = piece.Area();
           if (!(area > 0.0)) continue;
           insert.BindAll(text::kParcelsOverlap, p.Name(), p_index, q.Name(), q_index, Rounded(area, 3)).Run();

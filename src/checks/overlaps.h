@@ -11,7 +11,9 @@ namespace kroki::checks {
 // overlap, once per pair (the second at the higher drawing index), one
 // AKontrolList row per piece of their common part with an area above 0:
 // "Parseller Çakışıyor", both names and drawing positions, the piece's
-// area in m² (holes of the piece cut) to three decimals. A parcel is its
+// area in m² (holes of the piece cut) to three decimals; a common part
+// that lies within a micrometre of the boundary of one of them is rounding
+// of shared sides, not an overlap (PreparedArea::Overlap). A parcel is its
 // whole area: all its outer rings, less its holes (HostComplexPoly), so a
 // parcel lying in another's hole overlaps nothing. Parcels that only share
 // edges or corners give no row. A pair that fails is logged as "P___Q" and

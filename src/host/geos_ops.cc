@@ -2,6 +2,7 @@
 
 #include <geos_c.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -228,6 +229,42 @@ Geom Overlay(const GEOSGeometry* a, const GEOSGeometry* b, BoolOp op) {
   throw HostError("unknown boolean operation " + std::to_string(static_cast<int>(op)));
 }
 
+// An axis-parallel rectangle.
+struct Box {
+  double min_x = 0.0, min_y = 0.0, max_x = -1.0, max_y = -1.0;
+  double Width() const { return max_x - min_x; }
+  double Height() const { return max_y - min_y; }
+  bool Meets(const Box& o) const {
+    return min_x <= o.max_x && o.min_x <= max_x && min_y <= o.max_y && o.min_y <= max_y;
+  }
+  bool Holds(const Box& o) const {
+    return min_x <= o.min_x && o.max_x <= max_x && min_y <= o.min_y && o.max_y <= max_y;
+  }
+  Box Common(const Box& o) const {
+    return {std::max(min_x, o.min_x), std::max(min_y, o.min_y), std::min(max_x, o.max_x), std::min(max_y, o.max_y)};
+  }
+  void Grow(double d) {
+    min_x -= d;
+    min_y -= d;
+    max_x += d;
+    max_y += d;
+  }
+};
+
+Box BoxOf(const GEOSGeometry* g) {
+  Box box;
+  GEOSGeom_getXMin_r(Context(), g, &box.min_x);
+  GEOSGeom_getYMin_r(Context(), g, &box.min_y);
+  GEOSGeom_getXMax_r(Context(), g, &box.max_x);
+  GEOSGeom_getYMax_r(Context(), g, &box.max_y);
+  return box;
+}
+
+// The margin of the window of a common part, as a share of its size.
+constexpr double kWindowMargin = 0.05;
+// Areas of up to this many coordinates go to the overlay whole.
+constexpr int kCutAbove = 2000;
+
 }  // namespace
 
 int BooleanOp(const HostPolyline& a, const HostPolyline& b, BoolOp op, HostPolyList& pieces) {
@@ -327,11 +364,29 @@ double AreaOf(const HostComplexPoly& area) {
 }
 
 struct AreaGeometry::State {
+  State() = default;
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+  ~State() {
+    if (prepared) GEOSPreparedGeom_destroy_r(Context(), prepared);
+  }
+
   Geom geometry;
+  int points = 0;  // coordinates of the geometry
+  Box box;         // its extent
+  // Made when first asked for by OverlapAreas: the geometry indexed for
+  // questions, and the area less a band along its boundary.
+  mutable const GEOSPreparedGeometry* prepared = nullptr;
+  mutable Geom shrunk;
+  mutable bool shrunk_made = false;
 };
 
 AreaGeometry::AreaGeometry(const HostComplexPoly& area) : state_(std::make_unique<State>()) {
   state_->geometry = MakeValidIfNeeded(MakeArea(area));
+  if (const GEOSGeometry* g = state_->geometry.get(); g && GEOSisEmpty_r(Context(), g) != 1) {
+    state_->points = GEOSGetNumCoordinates_r(Context(), g);
+    state_->box = BoxOf(g);
+  }
 }
 
 AreaGeometry::~AreaGeometry() = default;
@@ -340,12 +395,43 @@ std::vector<HostComplexPoly> CommonAreas(const HostComplexPoly& a, const HostCom
   return CommonAreas(AreaGeometry(a), AreaGeometry(b));
 }
 
+namespace {
+
+// The part of a large valid area within window, when cutting it there is
+// worth it and gives a valid area; null when the whole area is to be used.
+Geom NearPart(const AreaGeometry::State& area, const Box& window) {
+  if (area.points <= kCutAbove || window.Holds(area.box)) return nullptr;
+  Geom near(GEOSClipByRect_r(Context(), area.geometry.get(), window.min_x, window.min_y, window.max_x, window.max_y));
+  if (!near) return nullptr;
+  // Cutting is quick but not robust: a cut that leaves most of the area, or
+  // that is not a valid area (a ring that touches the window's edge), is
+  // not used.
+  if (GEOSGetNumCoordinates_r(Context(), near.get()) > area.points / 4) return nullptr;
+  if (GEOSisValid_r(Context(), near.get()) != 1) return nullptr;
+  return near;
+}
+
+}  // namespace
+
 std::vector<HostComplexPoly> CommonAreas(const AreaGeometry& a, const AreaGeometry& b) {
   std::vector<HostComplexPoly> pieces;
-  const GEOSGeometry* ga = a.Get().geometry.get();
-  const GEOSGeometry* gb = b.Get().geometry.get();
+  const AreaGeometry::State& sa = a.Get();
+  const AreaGeometry::State& sb = b.Get();
+  const GEOSGeometry* ga = sa.geometry.get();
+  const GEOSGeometry* gb = sb.geometry.get();
   if (!ga || !gb) return pieces;  // a degenerate area has no common part
-  Geom common(GEOSIntersection_r(Context(), ga, gb));
+  if (!sa.box.Meets(sb.box)) return pieces;
+  // The common part lies in both extents. A large area is cut to that
+  // window (with a margin, so that no cut edge comes near the common part)
+  // before the overlay: the overlay, and above all its retries with
+  // snapping when nearly coinciding edges defeat the first try, cost the
+  // whole size of their input, and a parcel of a million vertices meets
+  // each small neighbour only along a few of them.
+  Box window = sa.box.Common(sb.box);
+  window.Grow(kWindowMargin * std::max({window.Width(), window.Height(), 1.0}));
+  const Geom near_a = NearPart(sa, window);
+  const Geom near_b = NearPart(sb, window);
+  Geom common(GEOSIntersection_r(Context(), near_a ? near_a.get() : ga, near_b ? near_b.get() : gb));
   if (!common) throw HostError("the common part of two areas could not be computed");
   ForEachPart(common.get(), [&](const GEOSGeometry* part, int type) {
     if (type != GEOS_POLYGON) return;
@@ -356,6 +442,52 @@ std::vector<HostComplexPoly> CommonAreas(const AreaGeometry& a, const AreaGeomet
     pieces.push_back(std::move(piece));
   });
   return pieces;
+}
+
+namespace {
+
+// The width of the band along an area's boundary that OverlapAreas does
+// not count as overlapping: far below what a survey measures, and far
+// above the rounding of coordinates in metres (about 1e-9 m at a northing
+// of 4,500 km).
+constexpr double kTouchBand = 1e-6;
+// Segments per quarter circle where the band turns round a corner.
+constexpr int kBandQuadrantSegments = 2;
+
+const GEOSPreparedGeometry* PreparedOf(const AreaGeometry::State& area) {
+  if (!area.prepared) area.prepared = GEOSPrepare_r(Context(), area.geometry.get());
+  return area.prepared;
+}
+
+// The area less the band along its boundary; null when nothing is left.
+const GEOSGeometry* ShrunkOf(const AreaGeometry::State& area) {
+  if (!area.shrunk_made) {
+    area.shrunk_made = true;
+    Geom shrunk(GEOSBuffer_r(Context(), area.geometry.get(), -kTouchBand, kBandQuadrantSegments));
+    if (shrunk && GEOSisEmpty_r(Context(), shrunk.get()) != 1) area.shrunk = std::move(shrunk);
+  }
+  return area.shrunk.get();
+}
+
+}  // namespace
+
+std::vector<HostComplexPoly> OverlapAreas(const AreaGeometry& a, const AreaGeometry& b) {
+  const AreaGeometry::State& sa = a.Get();
+  const AreaGeometry::State& sb = b.Get();
+  if (!sa.geometry || !sb.geometry || !sa.box.Meets(sb.box)) return {};
+  // Neighbouring parcels share their sides, and a side digitised with many
+  // vertices lies on its neighbour's only up to rounding: those nearly
+  // coinciding edges are the overlay's hardest case (it fails, then
+  // retries with snapping, at a cost that grows with every vertex of the
+  // side). Whether anything beyond the band is common is a quick indexed
+  // question instead: the smaller area, less its band, against the larger.
+  const bool a_smaller = sa.points <= sb.points;
+  const AreaGeometry::State& smaller = a_smaller ? sa : sb;
+  const AreaGeometry::State& larger = a_smaller ? sb : sa;
+  const GEOSGeometry* inner = ShrunkOf(smaller);
+  const GEOSPreparedGeometry* indexed = PreparedOf(larger);
+  if (inner && indexed && GEOSPreparedIntersects_r(Context(), indexed, inner) == 0) return {};
+  return CommonAreas(a, b);
 }
 
 Intersection Intersect(const HostObject& a, const HostObject& b) {

@@ -36,6 +36,12 @@ class AreaGeometry {
 };
 // CommonAreas of the two areas.
 std::vector<HostComplexPoly> CommonAreas(const AreaGeometry& a, const AreaGeometry& b);
+// CommonAreas of the two areas where more than their boundaries meet:
+// nothing when all they have in common lies within a micrometre of the
+// boundary of the one with fewer vertices (areas that only touch, up to the
+// rounding of their coordinates). The areas keep what this learns of them,
+// so one area is not to be asked about from several threads at once.
+std::vector<HostComplexPoly> OverlapAreas(const AreaGeometry& a, const AreaGeometry& b);
 // True when b (an area when it is a ring, a line otherwise) lies inside a or on
 // its boundary.
 bool Covers(const HostPolyline& a, const HostPolyline& b);

@@ -12,4 +12,8 @@ std::vector<HostComplexPoly> PreparedArea::Intersect(const PreparedArea& other) 
   return geos_ops::CommonAreas(*geometry_, *other.geometry_);
 }
 
+std::vector<HostComplexPoly> PreparedArea::Overlap(const PreparedArea& other) const {
+  return geos_ops::OverlapAreas(*geometry_, *other.geometry_);
+}
+
 }  // namespace kroki::host

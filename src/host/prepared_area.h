@@ -26,6 +26,12 @@ class PreparedArea {
   // HostComplexPoly::Intersect of this area and other, in that order.
   // Throws HostError when the geometry engine fails on the two areas.
   std::vector<HostComplexPoly> Intersect(const PreparedArea& other) const;
+  // Intersect, less common parts that lie within a micrometre of the
+  // boundary of the area with fewer vertices: nothing for areas that only
+  // touch, even where their shared sides meet only up to rounding. Quick
+  // for such neighbours whatever their vertex counts (the areas keep an
+  // index of themselves for it).
+  std::vector<HostComplexPoly> Overlap(const PreparedArea& other) const;
 
  private:
   std::unique_ptr<geos_ops::AreaGeometry> geometry_;

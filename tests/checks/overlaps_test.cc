@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <ostream>
@@ -30,6 +31,36 @@ std::string ThreeDecimals(const std::string& value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", std::stod(value));
   return text;
+}
+
+// The ring with each side cut into pieces short pieces, as a digitised
+// curve is drawn: the vertices come from interpolation (so they lie on the
+// side only up to rounding), every other one moved inward by inward.
+HostPolyline Digitised(const HostPolyline& ring, int pieces, double inward) {
+  const std::vector<HostCoord>& corners = ring.Vertices();
+  double cx = 0.0, cy = 0.0;
+  for (const HostCoord& c : corners) {
+    cx += c.X() / static_cast<double>(corners.size());
+    cy += c.Y() / static_cast<double>(corners.size());
+  }
+  HostPolyline out;
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const HostCoord& a = corners[i];
+    const HostCoord& b = corners[(i + 1) % corners.size()];
+    for (int k = 0; k < pieces; ++k) {
+      const double t = static_cast<double>(k) / pieces;
+      double x = a.X() + (b.X() - a.X()) * t;
+      double y = a.Y() + (b.Y() - a.Y()) * t;
+      if (k % 2 == 1) {
+        const double d = std::hypot(cx - x, cy - y);
+        x += (cx - x) / d * inward;
+        y += (cy - y) / d * inward;
+      }
+      out.AddVertex(HostCoord(x, y));
+    }
+  }
+  out.SetClosed(true);
+  return out;
 }
 
 TEST_P(Overlaps, ListEveryPieceOfTheCommonAreaOfTheWholeParcels) {
@@ -138,7 +169,47 @@ INSTANTIATE_TEST_SUITE_P(
                       t.Area("105/1", ChecksTest::kParcelLayer, {Box(0, 0, 10, 10), Box(0, 30, 10, 10)});
                       t.Parcel("105/2", Box(0, 5, 10, 30));
                     },
-                    {"50.000", "50.000"}}),
+                    {"50.000", "50.000"}},
+        // Common parts within a micrometre of a boundary are rounding, not
+        // overlaps; anything wider is listed, however small its area.
+        OverlapCase{"OverlappingByHalfAMicrometre",
+                    [](ChecksTest& t) {
+                      t.Parcel("105/1", Box(0, 0, 10, 10));
+                      t.Parcel("105/2", Box(0, 10 - 5e-7, 10, 10));
+                    },
+                    {}},
+        OverlapCase{"OverlappingByTwoMicrometres",
+                    [](ChecksTest& t) {
+                      t.Parcel("105/1", Box(0, 0, 10, 10));
+                      t.Parcel("105/2", Box(0, 10 - 2e-6, 10, 10));
+                    },
+                    {"0.000"}},
+        // A parcel drawn as a digitised curve (20,000 vertices) and its
+        // neighbours: sides shared up to rounding, and a real overlap.
+        OverlapCase{"DigitisedSideSharedUpToRounding",
+                    [](ChecksTest& t) {
+                      t.Parcel("105/1", Digitised(Box(0, 0, 10, 10), 5000, 0.0));
+                      t.Parcel("105/2", Box(0, 10, 10, 10));
+                    },
+                    {}},
+        OverlapCase{"DigitisedSideWithEveryOtherVertexInside",
+                    [](ChecksTest& t) {
+                      t.Parcel("105/1", Digitised(Box(0, 0, 10, 10), 5000, 0.001));
+                      t.Parcel("105/2", Box(0, 10, 10, 10));
+                    },
+                    {}},
+        OverlapCase{"DigitisedParcelOverlappingASmallOne",
+                    [](ChecksTest& t) {
+                      t.Parcel("105/1", Digitised(Box(0, 0, 10, 10), 5000, 0.0));
+                      t.Parcel("105/2", Box(4, 9.96, 2, 10));
+                    },
+                    {"0.080"}},
+        OverlapCase{"SmallParcelOverlappingADigitisedOne",
+                    [](ChecksTest& t) {
+                      t.Parcel("105/1", Box(4, 9.96, 2, 10));
+                      t.Parcel("105/2", Digitised(Box(0, 0, 10, 10), 5000, 0.001));
+                    },
+                    {"0.079"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChecksTest, OverlapRowsCarryTheDrawingPositionsOfBothParcelsOncePerPair) {
