@@ -62,7 +62,8 @@ SheetParcelList EditSketch(app::Workspace& workspace, const std::string& block, 
   SheetParcelList sheet_parcels;
   try {
     workspace.ResolveRoles();
-    if (WantsFrontages(workspace)) WriteFrontages(workspace, workspace.Roles());
+    std::vector<FrontagePlace> frontages;
+    if (WantsFrontages(workspace)) frontages = WriteFrontages(workspace, workspace.Roles());
     NameBoundaryPoints(workspace, workspace.Roles(), block, rotation);
     DeleteStrayLines(workspace, block);
     CollectSheetParcels(workspace, block, sheet_parcels);
@@ -72,6 +73,7 @@ SheetParcelList EditSketch(app::Workspace& workspace, const std::string& block, 
     AddBuildingNames(workspace, rotation);
     AddNeighbourNames(workspace, rotation);
     ReplaceNeighbourNames(workspace);
+    SettleFrontages(workspace, frontages);
     // Last, when every other text stands where it will be printed.
     FreeBlockNumber(workspace);
   } catch (const std::exception& e) {

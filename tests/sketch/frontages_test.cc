@@ -49,7 +49,7 @@ class FrontagesTest : public testing::SketchTest {
     SetProfile("Cephe", std::int64_t{1});
     SetProfile("MaxCepheYboy", max_height);
     SetProfile("MinCepheYboy", min_height);
-    for (int i = 0; i < times; ++i) WriteFrontages(ws, ws.Roles());
+    for (int i = 0; i < times; ++i) places_ = WriteFrontages(ws, ws.Roles());
     return ws;
   }
 
@@ -62,6 +62,7 @@ class FrontagesTest : public testing::SketchTest {
     int noktano;
   };
   std::vector<Registration> registrations_;
+  std::vector<FrontagePlace> places_;
 };
 
 TEST_F(FrontagesTest, WritesTheRegisteredDistanceWithTwoDecimalsWhateverTheDrawnLength) {
@@ -169,6 +170,76 @@ TEST_F(FrontagesTest, ASecondRunWritesNothingNew) {
   Write(1.0, 0.5, 2);
   EXPECT_EQ(Frontages().size(), 1u);
 }
+
+}  // namespace
+}  // namespace kroki::sketch
+
+namespace kroki::sketch {
+namespace {
+
+// A frontage text whose place a later text takes moves to the first free
+// place: the other side, then along its line, then smaller; with no free
+// place it stays and is logged.
+struct SettleCase {
+  const char* label;
+  const char* cover;  // the covering texts
+  // Where they stand, as (x, y) relative to the grid, given the
+  // place the frontage was written at (wx, wy).
+  std::vector<std::pair<double, double>> (*covers)(double wx, double wy);
+  // Where the frontage should end, given (wx, wy); nullopt: where it was.
+  std::optional<std::pair<double, double>> (*expected)(double wx, double wy);
+  bool logged;
+};
+void PrintTo(const SettleCase& c, std::ostream* out) { *out << c.label; }
+
+class SettleFrontagesTest : public FrontagesTest, public ::testing::WithParamInterface<SettleCase> {};
+
+TEST_P(SettleFrontagesTest, MovesACoveredTextToTheFirstFreePlace) {
+  const SettleCase& c = GetParam();
+  RegisteredPoint("1", At(0, 0), 1000.0, 2000.0, 1);
+  RegisteredPoint("2", At(0, 12), 1000.0, 2012.0, 2);
+  Line(kParcelLinesLayer, At(0, 0), At(0, 12));
+  app::Workspace& ws = Write();
+  ASSERT_EQ(places_.size(), 1u);
+  const HostCoord written = Frontages().at(0).Point1();
+  const double wx = written.X() - At(0, 0).X();
+  const double wy = written.Y() - At(0, 0).Y();
+  ASSERT_NEAR(wy, 6.0, 1e-9);
+  for (const auto& [x, y] : c.covers(wx, wy)) Text(kOwnerLayer, c.cover, At(x, y));
+  SettleFrontages(ws, places_);
+  const std::vector<HostObject> texts = Frontages();
+  ASSERT_EQ(texts.size(), 1u);
+  const auto end = c.expected(wx, wy).value_or(std::pair{wx, wy});
+  EXPECT_NEAR(texts[0].Point1().X(), At(end.first, end.second).X(), 1e-9);
+  EXPECT_NEAR(texts[0].Point1().Y(), At(end.first, end.second).Y(), 1e-9);
+  EXPECT_EQ(texts[0].TextValue(), "12.00");
+  EXPECT_EQ(texts[0].GisKey(), "1_2");
+  EXPECT_EQ(Logged("Cephe yazısı için boş yer bulunamadı: 12.00 (1_2)"), c.logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Covers, SettleFrontagesTest,
+    ::testing::Values(
+        SettleCase{"free_stays", "A",
+                   [](double, double) { return std::vector<std::pair<double, double>>{{-20, 40}}; },
+                   [](double, double) { return std::optional<std::pair<double, double>>{}; }, false},
+        SettleCase{"covered_goes_to_the_other_side", "A",
+                   [](double wx, double wy) { return std::vector<std::pair<double, double>>{{wx, wy}}; },
+                   [](double wx, double wy) { return std::optional{std::pair{-wx, wy}}; }, false},
+        SettleCase{"both_sides_covered_goes_along_the_line", "A",
+                   [](double wx, double wy) { return std::vector<std::pair<double, double>>{{wx, wy}, {-wx, wy}}; },
+                   [](double wx, double) { return std::optional{std::pair{wx, 0.3 * 12.0}}; }, false},
+        SettleCase{"covered_everywhere_stays_and_is_logged", "Zeynep Çetin",
+                   [](double wx, double) {
+                     std::vector<std::pair<double, double>> covers;
+                     for (double y = -2.0; y <= 14.0; y += 1.0) {
+                       covers.push_back({wx, y});
+                       covers.push_back({-wx, y});
+                     }
+                     return covers;
+                   },
+                   [](double, double) { return std::optional<std::pair<double, double>>{}; }, true}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace kroki::sketch
