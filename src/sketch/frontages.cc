@@ -243,8 +243,8 @@ std::vector<FrontagePlace> WriteFrontages(app::Workspace& workspace, const db::R
       if (AlreadyWritten(host, c3, max_height, value)) continue;
       const bool second = crowd1 > 0 && crowd2 < crowd1;
       const int index = host.AddObject(second ? t2 : t1);
-      places.push_back({index, second ? line.Point2() : line.Point1(), second ? line.Point1() : line.Point2(),
-                        max_height});
+      places.push_back(
+          {index, second ? line.Point2() : line.Point1(), second ? line.Point1() : line.Point2(), max_height});
     }
   }
   ui.Log(kFrontagesWritten);

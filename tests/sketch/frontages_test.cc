@@ -219,26 +219,37 @@ TEST_P(SettleFrontagesTest, MovesACoveredTextToTheFirstFreePlace) {
 
 INSTANTIATE_TEST_SUITE_P(
     Covers, SettleFrontagesTest,
-    ::testing::Values(
-        SettleCase{"free_stays", "A",
-                   [](double, double) { return std::vector<std::pair<double, double>>{{-20, 40}}; },
-                   [](double, double) { return std::optional<std::pair<double, double>>{}; }, false},
-        SettleCase{"covered_goes_to_the_other_side", "A",
-                   [](double wx, double wy) { return std::vector<std::pair<double, double>>{{wx, wy}}; },
-                   [](double wx, double wy) { return std::optional{std::pair{-wx, wy}}; }, false},
-        SettleCase{"both_sides_covered_goes_along_the_line", "A",
-                   [](double wx, double wy) { return std::vector<std::pair<double, double>>{{wx, wy}, {-wx, wy}}; },
-                   [](double wx, double) { return std::optional{std::pair{wx, 0.3 * 12.0}}; }, false},
-        SettleCase{"covered_everywhere_stays_and_is_logged", "Zeynep Çetin",
-                   [](double wx, double) {
-                     std::vector<std::pair<double, double>> covers;
-                     for (double y = -2.0; y <= 14.0; y += 1.0) {
-                       covers.push_back({wx, y});
-                       covers.push_back({-wx, y});
-                     }
-                     return covers;
-                   },
-                   [](double, double) { return std::optional<std::pair<double, double>>{}; }, true}),
+    ::testing::Values(SettleCase{"free_stays", "A",
+                                 [](double, double) {
+                                   return std::vector<std::pair<double, double>>{{-20, 40}};
+                                 },
+                                 [](double, double) { return std::optional<std::pair<double, double>>{}; }, false},
+                      SettleCase{"covered_goes_to_the_other_side", "A",
+                                 [](double wx, double wy) {
+                                   return std::vector<std::pair<double, double>>{{wx, wy}};
+                                 },
+                                 [](double wx, double wy) {
+                                   return std::optional{std::pair{-wx, wy}};
+                                 },
+                                 false},
+                      SettleCase{"both_sides_covered_goes_along_the_line", "A",
+                                 [](double wx, double wy) {
+                                   return std::vector<std::pair<double, double>>{{wx, wy}, {-wx, wy}};
+                                 },
+                                 [](double wx, double) {
+                                   return std::optional{std::pair{wx, 0.3 * 12.0}};
+                                 },
+                                 false},
+                      SettleCase{"covered_everywhere_stays_and_is_logged", "Zeynep Çetin",
+                                 [](double wx, double) {
+                                   std::vector<std::pair<double, double>> covers;
+                                   for (double y = -2.0; y <= 14.0; y += 1.0) {
+                                     covers.push_back({wx, y});
+                                     covers.push_back({-wx, y});
+                                   }
+                                   return covers;
+                                 },
+                                 [](double, double) { return std::optional<std::pair<double, double>>{}; }, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
