@@ -2,11 +2,15 @@
 """How well the point names and frontages of a sketch run are placed,
 read from the sketch files with sqlite3 and shapely (not with kroki).
 
-  label_quality.py SKETCH_FOLDER
+  label_quality.py [--estimate] SKETCH_FOLDER
 
-Text boxes are estimated from the text, its height, justification and
-angle (0.87 × height per character, the advance of the drawing font's
-digits over its cap height). Prints, over every sketch of the folder:
+Text boxes come from the text, its height, justification and angle: their
+width is the sum of the advances of the text's glyphs in the drawing font
+(DejaVu Sans, read with Pillow) over the font's cap height, times the
+height; with --estimate, or without Pillow or the font, it is estimated
+at 0.87 × height per character (the advance of the font's digits over its
+cap height, wider than most letters). Prints, over every sketch of the
+folder:
   * point labels ("nadi") whose box overlaps another text's box, and
     those crossed by a line of the sketch;
   * sheet points ("in", on the point layer) that got a label;
@@ -23,7 +27,31 @@ from shapely.geometry import LineString, Polygon
 from shapely.strtree import STRtree
 
 CHAR_WIDTH = 0.87
+FONT_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 warnings.filterwarnings("ignore")
+
+
+class Advances:
+    """Text widths in the drawing font, in cap heights."""
+
+    def __init__(self):
+        from PIL import ImageFont
+        self.font = ImageFont.truetype(FONT_PATH, 2048)
+        top, bottom = self.font.getbbox("H")[1], self.font.getbbox("H")[3]
+        self.cap = float(bottom - top)
+        self.cache = {}
+
+    def __call__(self, text):
+        if text not in self.cache:
+            self.cache[text] = self.font.getlength(text) / self.cap
+        return self.cache[text]
+
+
+def estimated(text):
+    return CHAR_WIDTH * max(len(text), 1)
+
+
+width_of = estimated
 
 
 class Index:
@@ -40,7 +68,7 @@ class Index:
 
 def text_box(text, x, y, height, angle, justification):
     """The box of a text as a polygon in (easting, northing)."""
-    width = CHAR_WIDTH * height * max(len(text), 1)
+    width = width_of(text) * height
     u = {"L": 0.0, "C": -width / 2, "R": -width}
     v = {"B": 0.0, "M": -height / 2, "T": -height}
     if justification == "M":
@@ -90,7 +118,15 @@ def measure(path, totals):
         totals["points_labelled"] += any(math.hypot(lx - x, ly - y) < 5.0 for lx, ly in labels)
 
 
-def main(folder):
+def main(folder, estimate):
+    global width_of
+    measure_name = "estimated, 0.87 × height per character"
+    if not estimate:
+        try:
+            width_of = Advances()
+            measure_name = "glyph advances of DejaVu Sans"
+        except (ImportError, OSError):
+            pass
     totals = dict.fromkeys(["labels", "labels_on_text", "labels_on_line", "points", "points_labelled",
                             "frontages", "frontages_on_text"], 0)
     files = sorted(glob.glob(os.path.join(folder, "*.ncz")))
@@ -100,6 +136,7 @@ def main(folder):
     def share(part, whole):
         return f"{100.0 * totals[part] / totals[whole]:.1f} %" if totals[whole] else "-"
 
+    print(f"text widths                      {measure_name}")
     print(f"sketches                         {len(files)}")
     print(f"point labels                     {totals['labels']}")
     print(f"  overlapping another text       {share('labels_on_text', 'labels')}")
@@ -110,4 +147,7 @@ def main(folder):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    arguments = [a for a in sys.argv[1:] if a != "--estimate"]
+    if len(arguments) != 1:
+        sys.exit("usage: label_quality.py [--estimate] SKETCH_FOLDER")
+    main(arguments[0], "--estimate" in sys.argv[1:])

@@ -64,7 +64,7 @@ SheetParcelList EditSketch(app::Workspace& workspace, const std::string& block, 
     workspace.ResolveRoles();
     std::vector<FrontagePlace> frontages;
     if (WantsFrontages(workspace)) frontages = WriteFrontages(workspace, workspace.Roles());
-    NameBoundaryPoints(workspace, workspace.Roles(), block, rotation);
+    const std::vector<PointNamePlace> names = NameBoundaryPoints(workspace, workspace.Roles(), block, rotation);
     DeleteStrayLines(workspace, block);
     CollectSheetParcels(workspace, block, sheet_parcels);
     LabelParcelInformation(workspace, block, rotation);
@@ -73,7 +73,10 @@ SheetParcelList EditSketch(app::Workspace& workspace, const std::string& block, 
     AddBuildingNames(workspace, rotation);
     AddNeighbourNames(workspace, rotation);
     ReplaceNeighbourNames(workspace);
+    // Frontages and point names keep clear of the texts written after
+    // them, the names last: they have the most places to go.
     SettleFrontages(workspace, frontages);
+    SettlePointNames(workspace, names);
     // Last, when every other text stands where it will be printed.
     FreeBlockNumber(workspace);
   } catch (const std::exception& e) {

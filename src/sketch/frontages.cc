@@ -76,98 +76,6 @@ constexpr double kSmallerStep = 0.8;
 constexpr double kSides[] = {-1.0, 1.0, -1.5, 1.5};
 constexpr const char* kFrontageCrowded = "Cephe yazısı için boş yer bulunamadı: ";
 
-// The gap kept around a moved text's box, in text heights: texts that
-// touch read as one.
-constexpr double kTextGap = 0.2;
-
-// The corners of a text's drawn box, or the two ends of a line.
-std::vector<HostCoord> ShapeOf(const HostObject& object) {
-  if (object.TypeCode() == host::kTypeLine) return {object.Point1(), object.Point2()};
-  std::vector<HostCoord> corners = host::TextOutline(object).Vertices();
-  if (corners.size() > 1 && corners.front().SameAs(corners.back())) corners.pop_back();
-  return corners;
-}
-
-// A text's box grown by its gap on every side.
-std::vector<HostCoord> GrownShapeOf(const HostObject& text) {
-  std::vector<HostCoord> corners = ShapeOf(text);
-  if (corners.size() != 4) return corners;
-  const double gap = kTextGap * text.TextHeight();
-  // Baseline start, baseline end, top end, top start: along is 0 to 1,
-  // up is 0 to 3.
-  const auto unit = [](const HostCoord& from, const HostCoord& to) {
-    const double dx = to.X() - from.X();
-    const double dy = to.Y() - from.Y();
-    const double d = std::hypot(dx, dy);
-    return d > 0.0 ? std::pair{dx / d, dy / d} : std::pair{0.0, 0.0};
-  };
-  const auto [ax, ay] = unit(corners[0], corners[1]);
-  const auto [ux, uy] = unit(corners[0], corners[3]);
-  const double signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-  for (int i = 0; i < 4; ++i) {
-    const HostCoord& c = corners[static_cast<std::size_t>(i)];
-    corners[static_cast<std::size_t>(i)] = HostCoord(c.X() + gap * (signs[i][0] * ax + signs[i][1] * ux),
-                                                     c.Y() + gap * (signs[i][0] * ay + signs[i][1] * uy));
-  }
-  return corners;
-}
-
-// True when the two convex shapes (boxes, or a segment) share a point:
-// no edge's normal separates them.
-bool ConvexMeet(const std::vector<HostCoord>& p, const std::vector<HostCoord>& q) {
-  const auto separated_by_edges_of = [](const std::vector<HostCoord>& a, const std::vector<HostCoord>& b) {
-    const std::size_t n = a.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      const HostCoord& u = a[i];
-      const HostCoord& v = a[(i + 1) % n];
-      const double nx = -(v.Y() - u.Y());
-      const double ny = v.X() - u.X();
-      if (nx == 0.0 && ny == 0.0) continue;
-      double a_min = HUGE_VAL, a_max = -HUGE_VAL, b_min = HUGE_VAL, b_max = -HUGE_VAL;
-      for (const HostCoord& c : a) {
-        const double d = c.X() * nx + c.Y() * ny;
-        a_min = std::min(a_min, d);
-        a_max = std::max(a_max, d);
-      }
-      for (const HostCoord& c : b) {
-        const double d = c.X() * nx + c.Y() * ny;
-        b_min = std::min(b_min, d);
-        b_max = std::max(b_max, d);
-      }
-      if (a_max < b_min || b_max < a_min) return true;
-    }
-    return false;
-  };
-  if (p.size() < 2 || q.size() < 2) return false;
-  return !separated_by_edges_of(p, q) && !separated_by_edges_of(q, p);
-}
-
-// How many texts other than the one at skip have a box that meets text's
-// box grown by its gap.
-int MeetsText(HostApp& host, const HostObject& text, int skip) {
-  const std::vector<HostCoord> shape = GrownShapeOf(text);
-  host::HostWorldType window = text.Extent();
-  window.Grow(kTextGap * text.TextHeight(), kTextGap * text.TextHeight());
-  int met = 0;
-  host::HostScan scan = host.BeginScan(window, {}, {host::kTypeText});
-  while (scan.Next()) {
-    if (scan.CurrentIndex() == skip || scan.Current().TextValue().empty()) continue;
-    if (ConvexMeet(shape, ShapeOf(scan.Current()))) ++met;
-  }
-  return met;
-}
-
-// How many lines cross text's box.
-int CrossingLines(HostApp& host, const HostObject& text) {
-  const std::vector<HostCoord> shape = ShapeOf(text);
-  int crossing = 0;
-  host::HostScan scan = host.BeginScan(text.Extent(), {}, {host::kTypeLine});
-  while (scan.Next()) {
-    if (ConvexMeet(shape, ShapeOf(scan.Current()))) ++crossing;
-  }
-  return crossing;
-}
-
 }  // namespace
 
 HostCoord RegisteredPointCoord(app::Workspace& workspace, const db::RoleVariables& roles, const HostCoord& c) {
@@ -262,7 +170,7 @@ void SettleFrontages(app::Workspace& workspace, const std::vector<FrontagePlace>
     } catch (const std::exception&) {
       continue;  // deleted by a later pass
     }
-    if (text.TypeCode() != host::kTypeText || MeetsText(host, text, place.index) == 0) continue;
+    if (text.TypeCode() != host::kTypeText || TextsMeeting(host, text, place.index, kTextClearance) == 0) continue;
     const double length = host.Math().Distance(place.from, place.to);
     if (!(length > 0.0)) continue;
     const auto make = [&](double along, double side, double height) {
@@ -282,8 +190,8 @@ void SettleFrontages(app::Workspace& workspace, const std::vector<FrontagePlace>
           HostObject candidate = make(length * share, side * place.offset, height);
           // Along the line the text keeps within it.
           if (share != 0.5 && host.TextLength(candidate) / 2.0 > std::min(share, 1.0 - share) * length) continue;
-          if (MeetsText(host, candidate, place.index) > 0) continue;
-          if (CrossingLines(host, candidate) == 0) {
+          if (TextsMeeting(host, candidate, place.index, kTextClearance) > 0) continue;
+          if (LinesCrossing(host, candidate) == 0) {
             free = std::move(candidate);
             break;
           }

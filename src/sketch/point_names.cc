@@ -41,6 +41,12 @@ constexpr int kTurnStep = 10;
 // The least gap between a label's box and its point, in label heights.
 constexpr double kClearanceGap = 0.25;
 constexpr int kFullTurn = 400;
+// The places a crowded label is tried at: directions around its point,
+// and rings of distance a half height apart.
+constexpr int kSettleDirections = 16;
+constexpr int kSettleRings = 4;
+constexpr double kSettleRingStep = 0.5;
+constexpr const char* kNameCrowded = "Nokta adı için boş yer bulunamadı: ";
 
 // The point name as the block list writes it: leading zeros dropped, an
 // offset point ("OS3") put under its block.
@@ -216,8 +222,14 @@ class PointNamer {
     }
     candidate.SetTag(tag::kPointName);
     candidate.SetGisKey(point.GisKey());
-    host_.AddObject(candidate);
+    places_.push_back({host_.AddObject(candidate), point.Point1()});
   }
+
+ public:
+  std::vector<PointNamePlace> TakePlaces() { return std::move(places_); }
+
+ private:
+  std::vector<PointNamePlace> places_;
 
   app::Workspace& workspace_;
   HostApp& host_;
@@ -278,10 +290,61 @@ double FreestDirection(std::vector<int> bearings) {
   return dir;
 }
 
-void NameBoundaryPoints(app::Workspace& workspace, const db::RoleVariables& roles, const std::string& block,
-                        double rotation) {
-  if (roles.PointNoLayerSet.Empty()) return;
-  PointNamer(workspace, roles, block, rotation).Run();
+std::vector<PointNamePlace> NameBoundaryPoints(app::Workspace& workspace, const db::RoleVariables& roles,
+                                               const std::string& block, double rotation) {
+  if (roles.PointNoLayerSet.Empty()) return {};
+  PointNamer namer(workspace, roles, block, rotation);
+  namer.Run();
+  return namer.TakePlaces();
+}
+
+void SettlePointNames(app::Workspace& workspace, const std::vector<PointNamePlace>& places) {
+  HostApp& host = workspace.Host();
+  for (const PointNamePlace& place : places) {
+    HostObject label;
+    try {
+      label = host.ReadObject(place.index);
+    } catch (const std::exception&) {
+      continue;  // deleted by a later pass
+    }
+    if (label.TypeCode() != host::kTypeText) continue;
+    if (TextsMeeting(host, label, place.index, kTextClearance) == 0 && LinesCrossing(host, label) == 0) continue;
+    const HostCoord& p = place.point;
+    const double height = label.TextHeight();
+    const double angle = label.TextAngle();
+    const double half_width = host.TextLength(label) / 2.0;
+    const double half_height = height / 2.0;
+    const double current = geometry::BearingGrads(label.Point1().X() - p.X(), label.Point1().Y() - p.Y());
+    std::optional<HostObject> free;
+    for (int ring = 0; ring < kSettleRings && !free; ++ring) {
+      for (int k = 0; k < kSettleDirections && !free; ++k) {
+        // Around where it stood: 0, +1, -1, +2, -2, ... steps.
+        const int step = (k + 1) / 2 * (k % 2 == 1 ? 1 : -1);
+        const double radians = (current + step * (kFullTurn / kSettleDirections)) * std::numbers::pi / 200.0;
+        // As the search of the first place: the box holds the point clear
+        // by a quarter of the height.
+        const double along = std::fabs(std::sin(radians + angle));
+        const double across = std::fabs(std::cos(radians + angle));
+        const double clear =
+            std::min(along > 1e-12 ? half_width / along : HUGE_VAL, across > 1e-12 ? half_height / across : HUGE_VAL) +
+            kClearanceGap * height;
+        const double distance = clear + ring * kSettleRingStep * height;
+        HostObject candidate =
+            host.MakeTextObject(HostCoord(p.X() + std::cos(radians) * distance, p.Y() + std::sin(radians) * distance),
+                                label.TextValue(), 0, 1, height, angle, label.Justification(), label.LayerIndex());
+        candidate.SetTag(label.Tag());
+        candidate.SetGisKey(label.GisKey());
+        if (TextsMeeting(host, candidate, place.index, kTextClearance) == 0 && LinesCrossing(host, candidate) == 0) {
+          free = std::move(candidate);
+        }
+      }
+    }
+    if (free) {
+      host.ReplaceObject(place.index, *free);
+    } else {
+      workspace.Ui().Log(kNameCrowded + label.TextValue());
+    }
+  }
 }
 
 }  // namespace kroki::sketch

@@ -10,6 +10,7 @@
 
 #include "app/workspace.h"
 #include "db/roles.h"
+#include "host/coord.h"
 
 namespace kroki::sketch {
 
@@ -43,7 +44,21 @@ std::string WholeNumberText(const std::string& digits, const std::string& name);
 // sketch), block being the sheet's block and rotation the angle of every
 // label. An error in one point shows its error box and naming goes on;
 // points outside the sheet are deleted even then.
-void NameBoundaryPoints(app::Workspace& workspace, const db::RoleVariables& roles, const std::string& block,
-                        double rotation);
+// Returns the point-name labels written, for SettlePointNames.
+struct PointNamePlace {
+  int index = 0;          // the label's drawing index
+  host::HostCoord point;  // the point it names
+};
+std::vector<PointNamePlace> NameBoundaryPoints(app::Workspace& workspace, const db::RoleVariables& roles,
+                                               const std::string& block, double rotation);
+
+// Moves each label of places whose box meets another text's box (with a
+// gap of a fifth of its height) or is crossed by a line, as the texts
+// written after it may make it, to the nearest free place around its
+// point: sixteen directions, the nearest to where it stood first, each at
+// the least distance that keeps the point clear and then up to three half
+// heights farther. A free place meets no text and is crossed by no line. A
+// label that finds none stays where it was and is listed in the log.
+void SettlePointNames(app::Workspace& workspace, const std::vector<PointNamePlace>& places);
 
 }  // namespace kroki::sketch

@@ -195,16 +195,15 @@ TEST_P(PointLabelBlockPartTest, StripsTheBlockOnlyFromItsOwnPoints) {
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, PointLabelBlockPartTest,
-    ::testing::Values(
-        BlockPartCase{"own_point", "10005", {"10", "101", "1050"}, "5"},
-        BlockPartCase{"point_of_block_101", "101005", {"10", "101", "1050"}, nullptr},
-        BlockPartCase{"point_of_block_1050", "1050007", {"10", "101", "1050"}, nullptr},
-        BlockPartCase{"own_point_1005_when_no_block_101", "101005", {"10", "105"}, "1005"},
-        BlockPartCase{"slash_name_of_block_101", "101/5", {"10", "101"}, nullptr},
-        BlockPartCase{"slash_name_of_block_101_unknown_to_the_project", "101/5", {"10"}, nullptr},
-        BlockPartCase{"own_slash_name", "10/5", {"10", "101"}, "5"},
-        BlockPartCase{"leading_zero_of_block_101", "0101005", {"10", "101"}, nullptr},
-        BlockPartCase{"offset_point_stays_whole", "OS3", {"10", "101"}, "OS3"}),
+    ::testing::Values(BlockPartCase{"own_point", "10005", {"10", "101", "1050"}, "5"},
+                      BlockPartCase{"point_of_block_101", "101005", {"10", "101", "1050"}, nullptr},
+                      BlockPartCase{"point_of_block_1050", "1050007", {"10", "101", "1050"}, nullptr},
+                      BlockPartCase{"own_point_1005_when_no_block_101", "101005", {"10", "105"}, "1005"},
+                      BlockPartCase{"slash_name_of_block_101", "101/5", {"10", "101"}, nullptr},
+                      BlockPartCase{"slash_name_of_block_101_unknown_to_the_project", "101/5", {"10"}, nullptr},
+                      BlockPartCase{"own_slash_name", "10/5", {"10", "101"}, "5"},
+                      BlockPartCase{"leading_zero_of_block_101", "0101005", {"10", "101"}, nullptr},
+                      BlockPartCase{"offset_point_stays_whole", "OS3", {"10", "101"}, "OS3"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(PointLabelText, ThrowsWhenTheDigitsAfterTheBlockAreNoNumber) {
@@ -299,6 +298,77 @@ TEST_F(PointNamesTest, APointWithoutLinesGetsNoLabel) {
   Name();
   EXPECT_TRUE(Labels().empty());
 }
+
+}  // namespace
+}  // namespace kroki::sketch
+
+namespace kroki::sketch {
+namespace {
+
+// A point name that a later text covers, or a line crosses, moves to the
+// nearest free place around its point; with none it stays and is logged.
+struct SettleNameCase {
+  const char* label;
+  // Adds what covers the label written at `at` for the point at the
+  // grid's origin.
+  void (*cover)(PointNamesTest& t, host::HostApp& host, const HostCoord& at);
+  bool moves;
+  bool logged;
+};
+void PrintTo(const SettleNameCase& c, std::ostream* out) { *out << c.label; }
+
+class SettlePointNamesTest : public PointNamesTest, public ::testing::WithParamInterface<SettleNameCase> {
+ public:
+  int AddText(const std::string& text, const HostCoord& at, double height) {
+    return host_.AddObject(host_.MakeTextObject(at, text, 0, 1, height, 0.0, "M", Layer(kOwnerLayer)));
+  }
+  int AddLine(const HostCoord& a, const HostCoord& b) { return Line(kDetailLayer, a, b); }
+};
+
+TEST_P(SettlePointNamesTest, MovesACoveredNameToTheNearestFreePlace) {
+  const SettleNameCase& c = GetParam();
+  SheetPoint("1057", At(0, 0));
+  Line(kDetailLayer, At(0, 0), At(5, 0));
+  app::Workspace& ws = Open();
+  const std::vector<PointNamePlace> places = NameBoundaryPoints(ws, ws.Roles(), "105", 0.0);
+  ASSERT_EQ(places.size(), 1u);
+  const HostCoord written = host_.ReadObject(places[0].index).Point1();
+  c.cover(*this, host_, written);
+  SettlePointNames(ws, places);
+  const HostObject label = host_.ReadObject(places[0].index);
+  EXPECT_EQ(label.TextValue(), "7");
+  EXPECT_EQ(label.Tag(), "nadi");
+  EXPECT_EQ(!label.Point1().SameAs(written), c.moves);
+  if (c.moves) {
+    EXPECT_EQ(TextsMeeting(host_, label, places[0].index, kTextClearance), 0);
+    EXPECT_EQ(LinesCrossing(host_, label), 0);
+    // Still beside its point: within a label's height and a half.
+    EXPECT_LT(host_.Math().Distance(label.Point1(), At(0, 0)), 1.5 * kHeight + host_.TextLength(label));
+  }
+  EXPECT_EQ(Logged("Nokta adı için boş yer bulunamadı: 7"), c.logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Covers, SettlePointNamesTest,
+    ::testing::Values(SettleNameCase{"free_stays", [](PointNamesTest&, host::HostApp&, const HostCoord&) {}, false,
+                                     false},
+                      SettleNameCase{"covered_by_a_later_text_moves",
+                                     [](PointNamesTest& t, host::HostApp&, const HostCoord& at) {
+                                       static_cast<SettlePointNamesTest&>(t).AddText("Ahmet", at, kHeight);
+                                     },
+                                     true, false},
+                      SettleNameCase{"crossed_by_a_line_moves",
+                                     [](PointNamesTest& t, host::HostApp&, const HostCoord& at) {
+                                       static_cast<SettlePointNamesTest&>(t).AddLine(HostCoord(at.X() - 1.0, at.Y()),
+                                                                                     HostCoord(at.X() + 1.0, at.Y()));
+                                     },
+                                     true, false},
+                      SettleNameCase{"covered_everywhere_stays_and_is_logged",
+                                     [](PointNamesTest& t, host::HostApp&, const HostCoord&) {
+                                       static_cast<SettlePointNamesTest&>(t).AddText("XXXXXXXX", At(0, 0), 2.0);
+                                     },
+                                     false, true}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace kroki::sketch
