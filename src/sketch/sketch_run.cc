@@ -25,6 +25,7 @@
 #include "sheets/sheet_names.h"
 #include "sketch/coordinate_table.h"
 #include "sketch/edit_sketch.h"
+#include "sketch/free_area.h"
 #include "sketch/koor_rows.h"
 #include "sketch/layer_list.h"
 #include "sketch/neighbour_labels.h"
@@ -445,19 +446,26 @@ bool SketchRun::BuildSketch(const HostObject& outline, int outline_index, const 
   }
   Placement placement;
   if (fit) placement = FitPlacement(workspace_.Profile(), sheet, rotation);
+  // What the sheet puts on the sketch from here on stays in the free
+  // drawing area of the template.
+  const int first_content = NextDrawingIndex(host_);
+  const std::optional<FreeArea> free_area = FreeDrawingArea(host_, first_content);
   PlaceSheetObjects(workspace_, collection, layers, sheet, placement, mode_);
 
   const double edit_angle = rotation.rotated ? rotation.angle : 0.0;
   const app::WindowState& window = workspace_.Window();
   SheetParcelList sheet_parcels;
   if (window.cbKrokiDuzenle) sheet_parcels = EditSketch(workspace_, block, edit_angle);
+  if (free_area) KeepInFreeArea(workspace_, *free_area, first_content);
   SetCurrentLayerIfAny(host_, sheets::kWorkLayer);
   SetCurrentLayerIfAny(host_, workspace_.Roles().RoleBlockLayer);
   SetCurrentLayerIfAny(host_, kBuildingLinesLayer, 1);
   // The notes in both modes: without them the keep-coordinates sketch
   // would print its note placeholders.
   if (window.cbKrokiDuzenle) AddSketchNotes(workspace_, workspace_.Roles(), block, sheet_parcels, template_scale);
+  const int first_label = NextDrawingIndex(host_);
   LabelNeighbourSheets(workspace_, outline, block, edit_angle, layers.block_number_height);
+  if (free_area) KeepInFreeArea(workspace_, *free_area, first_label);
   RelayerSketchTexts(workspace_, mode_);
   const db::Profile& profile = workspace_.Profile();
   CoordinateTableOptions table;

@@ -86,6 +86,36 @@ TEST(KrokiSketchCli, EverySheetGetsItsSketchWithEveryParcelOfTheSheet) {
   EXPECT_NE(text.output.find("ÖLÇÜ KROKİSİ"), std::string::npos) << text.output;
 }
 
+// A drawing of another program with one block much longer than a sheet,
+// turned 30°: every sheet meets the block's outline running far past its
+// own part, and nothing of it may leave the free drawing area (the frame
+// less the title block, legend, coordinate table and north arrow). Before,
+// the outline ran across the title block and off the paper.
+TEST(KrokiSketchCli, ABlockMuchLongerThanTheSheetStaysInTheFreeDrawingArea) {
+  TempDir dir;
+  const std::string dxf = dir.File("uzun.dxf");
+  const std::string drawing = dir.File("uzun.ncz");
+  const std::string database = dir.File("proje.kdb");
+  const auto written = testing::Run(
+      testing::Python() + " " + ShellQuote(testing::SourcePath("tests/sketch/long_block.py")) + " " + ShellQuote(dxf));
+  ASSERT_EQ(written.exit_code, 0) << written.output;
+  for (const std::string& arguments :
+       {"import " + ShellQuote(dxf) + " --out " + ShellQuote(drawing) + " --db " + ShellQuote(dir.File("gis.kdb")),
+        "init " + ShellQuote(drawing), "read " + ShellQuote(drawing) + " --db " + ShellQuote(database),
+        "divide " + ShellQuote(drawing) + " --db " + ShellQuote(database) + " --all"}) {
+    const auto result = RunKroki(arguments);
+    ASSERT_EQ(result.exit_code, 0) << arguments << "\n" << result.output;
+  }
+  const std::string folder = dir.File("kroki");
+  const auto sketched = RunKroki("sketch " + ShellQuote(drawing) + " --db " + ShellQuote(database) + " --all");
+  ASSERT_EQ(sketched.exit_code, 0) << sketched.output;
+  const auto check =
+      testing::Run(testing::Python() + " " + ShellQuote(testing::SourcePath("tests/sketch/frame_oracle.py")) + " " +
+                   ShellQuote(folder));
+  EXPECT_EQ(check.exit_code, 0) << check.output;
+  EXPECT_NE(check.output.find(" sketches, 0 faults"), std::string::npos) << check.output;
+}
+
 // A new project without a template file: the run takes the built-in
 // default template, says so in one line, writes nothing where the template
 // belongs, and the sketches are those of the default template's file.
@@ -98,7 +128,8 @@ TEST(KrokiSketchCli, WithoutATemplateFileTheBuiltInOneIsUsedAndSaidOnce) {
   std::filesystem::create_directories(project.folder);
   const auto built_in = RunKroki("sketch " + project.Files() + " --blocks 101 --out " + ShellQuote(project.folder));
   ASSERT_EQ(built_in.exit_code, 0) << built_in.output;
-  const std::string said = template_file + ": the sketch template does not exist; the built-in default template is used";
+  const std::string said =
+      template_file + ": the sketch template does not exist; the built-in default template is used";
   const std::size_t first = built_in.output.find(said);
   EXPECT_NE(first, std::string::npos) << built_in.output;
   EXPECT_EQ(built_in.output.find(said, first + 1), std::string::npos) << "said more than once";
@@ -110,7 +141,9 @@ TEST(KrokiSketchCli, WithoutATemplateFileTheBuiltInOneIsUsedAndSaidOnce) {
   const std::string with_file = dir.File("with_file");
   std::filesystem::create_directories(with_file);
   SketchProject::Must("sketch " + project.Files() + " --blocks 101 --out " + ShellQuote(with_file));
-  const auto info = [](const std::string& file) { return RunKroki("info " + ShellQuote(file)).output.substr(file.size()); };
+  const auto info = [](const std::string& file) {
+    return RunKroki("info " + ShellQuote(file)).output.substr(file.size());
+  };
   EXPECT_EQ(info(project.folder + "/101_1.ncz"), info(with_file + "/101_1.ncz"));
 }
 
