@@ -229,35 +229,17 @@ Geom Overlay(const GEOSGeometry* a, const GEOSGeometry* b, BoolOp op) {
   throw HostError("unknown boolean operation " + std::to_string(static_cast<int>(op)));
 }
 
-// An axis-parallel rectangle.
-struct Box {
-  double min_x = 0.0, min_y = 0.0, max_x = -1.0, max_y = -1.0;
-  double Width() const { return max_x - min_x; }
-  double Height() const { return max_y - min_y; }
-  bool Meets(const Box& o) const {
-    return min_x <= o.max_x && o.min_x <= max_x && min_y <= o.max_y && o.min_y <= max_y;
-  }
-  bool Holds(const Box& o) const {
-    return min_x <= o.min_x && o.max_x <= max_x && min_y <= o.min_y && o.max_y <= max_y;
-  }
-  Box Common(const Box& o) const {
-    return {std::max(min_x, o.min_x), std::max(min_y, o.min_y), std::min(max_x, o.max_x), std::min(max_y, o.max_y)};
-  }
-  void Grow(double d) {
-    min_x -= d;
-    min_y -= d;
-    max_x += d;
-    max_y += d;
-  }
-};
+HostWorldType BoxOf(const GEOSGeometry* g) {
+  double min_x = 0.0, min_y = 0.0, max_x = 0.0, max_y = 0.0;
+  GEOSGeom_getXMin_r(Context(), g, &min_x);
+  GEOSGeom_getYMin_r(Context(), g, &min_y);
+  GEOSGeom_getXMax_r(Context(), g, &max_x);
+  GEOSGeom_getYMax_r(Context(), g, &max_y);
+  return HostWorldType(HostCoord(min_x, min_y), HostCoord(max_x, max_y));
+}
 
-Box BoxOf(const GEOSGeometry* g) {
-  Box box;
-  GEOSGeom_getXMin_r(Context(), g, &box.min_x);
-  GEOSGeom_getYMin_r(Context(), g, &box.min_y);
-  GEOSGeom_getXMax_r(Context(), g, &box.max_x);
-  GEOSGeom_getYMax_r(Context(), g, &box.max_y);
-  return box;
+bool Holds(const HostWorldType& outer, const HostWorldType& inner) {
+  return outer.ContainsPoint(inner.LowerCorner()) && outer.ContainsPoint(inner.UpperCorner());
 }
 
 // The margin of the window of a common part, as a share of its size.
@@ -372,8 +354,8 @@ struct AreaGeometry::State {
   }
 
   Geom geometry;
-  int points = 0;  // coordinates of the geometry
-  Box box;         // its extent
+  int points = 0;     // coordinates of the geometry
+  HostWorldType box;  // its extent
   // Made when first asked for by OverlapAreas: the geometry indexed for
   // questions, and the area less a band along its boundary.
   mutable const GEOSPreparedGeometry* prepared = nullptr;
@@ -399,9 +381,11 @@ namespace {
 
 // The part of a large valid area within window, when cutting it there is
 // worth it and gives a valid area; null when the whole area is to be used.
-Geom NearPart(const AreaGeometry::State& area, const Box& window) {
-  if (area.points <= kCutAbove || window.Holds(area.box)) return nullptr;
-  Geom near(GEOSClipByRect_r(Context(), area.geometry.get(), window.min_x, window.min_y, window.max_x, window.max_y));
+Geom NearPart(const AreaGeometry::State& area, const HostWorldType& window) {
+  if (area.points <= kCutAbove || Holds(window, area.box)) return nullptr;
+  const HostCoord& low = window.LowerCorner();
+  const HostCoord& high = window.UpperCorner();
+  Geom near(GEOSClipByRect_r(Context(), area.geometry.get(), low.X(), low.Y(), high.X(), high.Y()));
   if (!near) return nullptr;
   // Cutting is quick but not robust: a cut that leaves most of the area, or
   // that is not a valid area (a ring that touches the window's edge), is
@@ -420,15 +404,21 @@ std::vector<HostComplexPoly> CommonAreas(const AreaGeometry& a, const AreaGeomet
   const GEOSGeometry* ga = sa.geometry.get();
   const GEOSGeometry* gb = sb.geometry.get();
   if (!ga || !gb) return pieces;  // a degenerate area has no common part
-  if (!sa.box.Meets(sb.box)) return pieces;
+  if (!sa.box.Intersects(sb.box)) return pieces;
   // The common part lies in both extents. A large area is cut to that
   // window (with a margin, so that no cut edge comes near the common part)
   // before the overlay: the overlay, and above all its retries with
   // snapping when nearly coinciding edges defeat the first try, cost the
   // whole size of their input, and a parcel of a million vertices meets
   // each small neighbour only along a few of them.
-  Box window = sa.box.Common(sb.box);
-  window.Grow(kWindowMargin * std::max({window.Width(), window.Height(), 1.0}));
+  const HostCoord& a_low = sa.box.LowerCorner();
+  const HostCoord& a_high = sa.box.UpperCorner();
+  const HostCoord& b_low = sb.box.LowerCorner();
+  const HostCoord& b_high = sb.box.UpperCorner();
+  HostWorldType window(HostCoord(std::max(a_low.X(), b_low.X()), std::max(a_low.Y(), b_low.Y())),
+                       HostCoord(std::min(a_high.X(), b_high.X()), std::min(a_high.Y(), b_high.Y())));
+  const double margin = kWindowMargin * std::max({window.Width(), window.Height(), 1.0});
+  window.Grow(margin, margin);
   const Geom near_a = NearPart(sa, window);
   const Geom near_b = NearPart(sb, window);
   Geom common(GEOSIntersection_r(Context(), near_a ? near_a.get() : ga, near_b ? near_b.get() : gb));
@@ -474,7 +464,7 @@ const GEOSGeometry* ShrunkOf(const AreaGeometry::State& area) {
 std::vector<HostComplexPoly> OverlapAreas(const AreaGeometry& a, const AreaGeometry& b) {
   const AreaGeometry::State& sa = a.Get();
   const AreaGeometry::State& sb = b.Get();
-  if (!sa.geometry || !sb.geometry || !sa.box.Meets(sb.box)) return {};
+  if (!sa.geometry || !sb.geometry || !sa.box.Intersects(sb.box)) return {};
   // Neighbouring parcels share their sides, and a side digitised with many
   // vertices lies on its neighbour's only up to rounding: those nearly
   // coinciding edges are the overlay's hardest case (it fails, then

@@ -24,13 +24,6 @@ using host::HostWorldType;
 constexpr double kClearanceShare = 0.002;
 constexpr const char* kTextOutsideFrame = "Çizim alanına sığmayan yazı çıkarıldı: ";
 
-HostPolyline BoxRing(const HostWorldType& box) {
-  const HostCoord& a = box.LowerCorner();
-  const HostCoord& b = box.UpperCorner();
-  return HostPolyline(
-      {HostCoord(a.X(), a.Y()), HostCoord(b.X(), a.Y()), HostCoord(b.X(), b.Y()), HostCoord(a.X(), b.Y())}, true);
-}
-
 // The box stretched past the nearest corner of frame: an obstacle inside
 // the frame becomes a notch of the free area instead of a hole in it.
 HostWorldType ToNearestCorner(const HostWorldType& box, const HostWorldType& frame) {
@@ -71,11 +64,6 @@ bool Inside(const HostPolyline& area, const std::vector<HostCoord>& corners) {
   return !corners.empty();
 }
 
-std::vector<HostCoord> CornersOf(const HostWorldType& box) {
-  if (box.IsNull()) return {};
-  return BoxRing(box).Vertices();
-}
-
 }  // namespace
 
 int NextDrawingIndex(host::HostApp& host) {
@@ -86,18 +74,11 @@ int NextDrawingIndex(host::HostApp& host) {
 }
 
 bool FreeArea::Holds(const HostWorldType& box) const {
-  if (box.IsNull()) return false;
-  const HostCoord& a = box.LowerCorner();
-  const HostCoord& b = box.UpperCorner();
-  if (a.X() < inner.LowerCorner().X() || a.Y() < inner.LowerCorner().Y() || b.X() > inner.UpperCorner().X() ||
-      b.Y() > inner.UpperCorner().Y()) {
+  if (box.IsNull() || !inner.ContainsPoint(box.LowerCorner()) || !inner.ContainsPoint(box.UpperCorner())) {
     return false;
   }
   for (const HostWorldType& out : kept_out) {
-    if (a.X() <= out.UpperCorner().X() && out.LowerCorner().X() <= b.X() && a.Y() <= out.UpperCorner().Y() &&
-        out.LowerCorner().Y() <= b.Y()) {
-      return false;
-    }
+    if (out.Intersects(box)) return false;
   }
   return true;
 }
@@ -135,7 +116,7 @@ std::optional<FreeArea> FreeDrawingArea(host::HostApp& host, int first_content) 
     free.inner = frame;
     free.inner.Grow(-clearance, -clearance);
     host::HostPolyList pieces;
-    if (area.BooleanOp(BoxRing(free.inner), host::BoolOp::kIntersection, pieces) > 0) area = pieces.Item(0);
+    if (area.BooleanOp(free.inner.AsPolyline(), host::BoolOp::kIntersection, pieces) > 0) area = pieces.Item(0);
   }
   for (std::size_t i = 0; i < outlines.size(); ++i) {
     if (i == frame_at) continue;
@@ -143,7 +124,7 @@ std::optional<FreeArea> FreeDrawingArea(host::HostApp& host, int first_content) 
     grown.Grow(clearance, clearance);
     // A closed outline within the frame is the title block or another
     // panel: its box with the clearance is left out.
-    Cut(area, BoxRing(grown));
+    Cut(area, grown.AsPolyline());
     free.kept_out.push_back(grown);
   }
   for (const char* name : {template_layer::kNorthArrow, template_layer::kLegend, template_layer::kCoordinateTable}) {
@@ -157,7 +138,7 @@ std::optional<FreeArea> FreeDrawingArea(host::HostApp& host, int first_content) 
     if (used.IsNull()) continue;
     used.Grow(clearance, clearance);
     const HostWorldType notch = ToNearestCorner(used, frame);
-    Cut(area, BoxRing(notch));
+    Cut(area, notch.AsPolyline());
     free.kept_out.push_back(notch);
   }
   return free;
@@ -224,7 +205,7 @@ void KeepInFreeArea(app::Workspace& workspace, const FreeArea& free, int first_c
         }
         default: {
           const HostWorldType extent = object.Extent();
-          if (extent.IsNull() || Inside(area, CornersOf(extent))) break;
+          if (extent.IsNull() || Inside(area, extent.AsPolyline().Vertices())) break;
           // A point just at the edge stays when its own position is inside.
           if (object.TypeCode() == host::kTypePoint && area.ContainsPoint(object.Point1())) break;
           host.DeleteObject(index);

@@ -10,7 +10,6 @@
 
 #include "db/names.h"
 #include "host/host_app.h"
-#include "host/text_metrics.h"
 #include "sketch/clutter.h"
 #include "sketch/koor_rows.h"
 #include "sketch/sketch_layers.h"

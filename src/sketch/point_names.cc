@@ -88,6 +88,9 @@ class PointNamer {
         rotation_(rotation),
         longer_blocks_(LongerBlocks(workspace.Database(), block)) {}
 
+  // The labels written by Run, taken away.
+  std::vector<PointNamePlace> TakePlaces() { return std::move(places_); }
+
   void Run() {
     host::HostScan scan = host_.BeginScan(std::nullopt, roles_.PointNoLayerSet, {host::kTypePoint});
     HostObject point;
@@ -225,12 +228,6 @@ class PointNamer {
     places_.push_back({host_.AddObject(candidate), point.Point1()});
   }
 
- public:
-  std::vector<PointNamePlace> TakePlaces() { return std::move(places_); }
-
- private:
-  std::vector<PointNamePlace> places_;
-
   app::Workspace& workspace_;
   HostApp& host_;
   const db::RoleVariables& roles_;
@@ -239,6 +236,7 @@ class PointNamer {
   std::string last_line_name_;
   std::map<int, double> heights_;
   std::vector<std::string> longer_blocks_;
+  std::vector<PointNamePlace> places_;  // the labels written
 };
 
 }  // namespace
