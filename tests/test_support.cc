@@ -108,6 +108,10 @@ bool Background::Running() {
   return false;
 }
 
+void Background::Signal(int signal) {
+  if (pid_ > 0) ::kill(pid_, signal);
+}
+
 int Background::Wait() {
   while (Running()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   return exit_code_;

@@ -67,6 +67,8 @@ class Background {
   bool Running();
   // Waits for the end; the exit code (-1 when it did not exit by itself).
   int Wait();
+  // Sends the program a signal (SIGINT: as Ctrl-C does).
+  void Signal(int signal);
 
  private:
   int pid_ = -1;

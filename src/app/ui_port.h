@@ -29,6 +29,11 @@ class UiPort {
   virtual void SetBusy(bool busy) = 0;
   // Lets pending window events run, so that the log stays visible.
   virtual void ProcessEvents() = 0;
+  // True once the user asked the running operation to stop (the window's
+  // "Durdur", Ctrl-C on the command line): a long operation then stops
+  // after the block or sheet it is on, keeping what it has done, and logs
+  // where it stopped.
+  virtual bool StopRequested() { return false; }
 };
 
 // A UiPort that records everything and answers from prepared lists, for

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <sstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <unordered_map>
@@ -169,6 +169,8 @@ void CadHost::Notify(F&& f) {
 Document& CadHost::NewDocument() { return AdoptDocument(std::make_unique<Document>()); }
 
 Document& CadHost::AdoptDocument(std::unique_ptr<Document> document) {
+  // As read or made: nothing of it is unsaved yet.
+  document->MarkUnmodified();
   documents_.push_back(std::shared_ptr<Document>(std::move(document)));
   Notify([](host::ViewListener& l) { l.OnActiveDrawingChanged(); });
   return *documents_.back();
@@ -286,6 +288,7 @@ void CadHost::SaveDrawingAs(const std::string& path) {
     if (now && *now == *document.SavedStamp() && now->links == 1) {
       AppendToNcz(document, path);
       document.MarkSaved();
+      document.MarkUnmodified();
       document.SetSavedStamp(StampOf(path));
       return;
     }
@@ -299,11 +302,16 @@ void CadHost::SaveDrawingAs(const std::string& path) {
     const std::optional<FileFingerprint> now = FingerprintOf(path);
     if (now && !now->SameContent(*document.OnDisk())) {
       throw host::FileError(path +
-                      ": the drawing was changed on disk by another program or process since it was read; it is "
-                      "not overwritten and nothing was saved (open it again to work on what it holds now)");
+                            ": the drawing was changed on disk by another program or process since it was read; it is "
+                            "not overwritten and nothing was saved (open it again to work on what it holds now)");
     }
   }
   WriteDrawing(document, path);
+  // Its own file (a native save makes the file its own) holds everything;
+  // an export to another file leaves it as changed as it was.
+  if (over_own_file || native || SameFile(path, document.Path())) {
+    document.MarkUnmodified();
+  }
   // What the file holds now is the document's own work.
   if (document.OnDisk() && (over_own_file || native)) document.SetOnDisk(FingerprintOf(path));
   if (native) {
@@ -342,6 +350,35 @@ std::string CadHost::GetSystemValue(int code) const {
 }
 
 std::string CadHost::ActiveDrawingPath() const { return Active().Path(); }
+
+bool CadHost::ActiveDrawingModified() const { return Active().Modified(); }
+
+const Document& CadHost::DocumentAt(int index) const {
+  if (index < 0 || index >= DocumentCount()) throw HostError("no open drawing " + std::to_string(index));
+  return *documents_[static_cast<std::size_t>(index)];
+}
+
+void CadHost::ActivateDocument(int index) {
+  DocumentAt(index);  // throws for an index out of range
+  if (index + 1 == DocumentCount()) return;
+  std::shared_ptr<Document> chosen = documents_[static_cast<std::size_t>(index)];
+  documents_.erase(documents_.begin() + index);
+  documents_.push_back(std::move(chosen));
+  Notify([](host::ViewListener& l) { l.OnActiveDrawingChanged(); });
+}
+
+bool CadHost::ActivateDrawing(const std::string& path) {
+  // The active one first: the usual case, and the one to keep when two
+  // open documents came from the same file.
+  for (int i = DocumentCount() - 1; i >= 0; --i) {
+    const std::string& file = documents_[static_cast<std::size_t>(i)]->Path();
+    if (file == path || SameFile(file, path)) {
+      ActivateDocument(i);
+      return true;
+    }
+  }
+  return false;
+}
 
 void CadHost::SetCurrentLayer(int layer) { Active().SetCurrentLayer(layer); }
 

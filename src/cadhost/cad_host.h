@@ -29,6 +29,11 @@ class CadHost final : public host::HostApp {
   Document& Active();
   const Document& Active() const;
   int DocumentCount() const { return static_cast<int>(documents_.size()); }
+  // The open documents from the first opened (0) to the active one.
+  const Document& DocumentAt(int index) const;
+  // Makes the document at index the active one; the others keep their
+  // order. Throws HostError for an index out of range.
+  void ActivateDocument(int index);
 
   host::HostLayers& Layers() override;
 
@@ -57,6 +62,8 @@ class CadHost final : public host::HostApp {
   void RunCommand(const std::string& command) override;
   std::string GetSystemValue(int code) const override;
   std::string ActiveDrawingPath() const override;
+  bool ActiveDrawingModified() const override;
+  bool ActivateDrawing(const std::string& path) override;
   void SetCurrentLayer(int layer) override;
   int CurrentLayer() const override;
   host::DrawingUnits Units() const override;

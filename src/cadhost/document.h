@@ -119,6 +119,10 @@ class Document {
   void SetUnits(host::DrawingUnits units) { units_ = units; }
   // Bumped by every change; lets views and callers see that it changed.
   std::uint64_t Revision() const { return revision_; }
+  // Whether the document changed since it was read, made, or saved to its
+  // own file (MarkUnmodified).
+  bool Modified() const { return revision_ != unmodified_revision_; }
+  void MarkUnmodified() { unmodified_revision_ = revision_; }
   // What the reader of the file could not take in: one line per object or
   // layer left out, naming the file, the place in it and why (empty after
   // a clean read). Front ends show them; the rest of the drawing is read.
@@ -174,6 +178,7 @@ class Document {
   int current_layer_ = 0;
   host::DrawingUnits units_ = host::DrawingUnits::kMetres;
   std::uint64_t revision_ = 0;
+  std::uint64_t unmodified_revision_ = 0;
   std::vector<std::string> read_problems_;
   bool only_added_since_save_ = false;
   int saved_next_index_ = 0;

@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "cli/stop_signal.h"
+
 namespace kroki::cli {
 
 namespace {
@@ -56,6 +58,8 @@ std::optional<std::string> CliUiPort::SaveFile(const std::string& caption, const
 std::optional<std::string> CliUiPort::ChooseFolder(const std::string& caption) { return NextPath(caption); }
 
 void CliUiPort::ProcessEvents() { FlushLog(); }
+
+bool CliUiPort::StopRequested() { return StopSignalled(); }
 
 std::optional<std::string> CliUiPort::NextPath(const std::string& caption) {
   if (paths_.empty()) {

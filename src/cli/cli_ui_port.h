@@ -32,6 +32,8 @@ class CliUiPort final : public app::UiPort {
   std::optional<std::string> ChooseFolder(const std::string& caption) override;
   void SetBusy(bool) override {}
   void ProcessEvents() override;
+  // Ctrl-C (see stop_signal.h).
+  bool StopRequested() override;
 
  private:
   std::optional<std::string> NextPath(const std::string& caption);

@@ -39,7 +39,7 @@ struct InitArgs {
 struct LayerRole {
   std::string layer;
   int points = 0, texts = 0, areas = 0, lines = 0;
-  std::string role;  // the role word, or the mapping's flags; empty: none
+  std::string role;    // the role word, or the mapping's flags; empty: none
   std::string source;  // "name", "contents", "map", or empty
   gis::RoleSettings settings;
 };
@@ -61,14 +61,16 @@ std::string Contents(const LayerRole& layer) {
 std::string FlagsText(const gis::RoleSettings& settings) {
   std::string text;
   for (const std::string& flag : settings.flags) text += (text.empty() ? "" : " ") + flag;
-  if (settings.height) text += (text.empty() ? "" : " ") + std::string("YaziBoyu=") + host::FormatShortest(*settings.height);
+  if (settings.height)
+    text += (text.empty() ? "" : " ") + std::string("YaziBoyu=") + host::FormatShortest(*settings.height);
   return text;
 }
 
 // The layers of the drawing with their contents and roles: the mapping
 // file's where it names the layer, else the recommended role of a
 // well-known name, else of what the layer holds.
-std::vector<LayerRole> ChooseRoles(const cadhost::Document& document, const std::optional<gis::ImportMapping>& mapping) {
+std::vector<LayerRole> ChooseRoles(const cadhost::Document& document,
+                                   const std::optional<gis::ImportMapping>& mapping) {
   std::map<int, LayerRole> by_index;
   for (int index : document.LayerIndices()) by_index[index].layer = document.LayerAt(index).name;
   document.ForEach([&](int, const host::HostObject& object) {
@@ -76,10 +78,18 @@ std::vector<LayerRole> ChooseRoles(const cadhost::Document& document, const std:
     if (it == by_index.end()) return;
     LayerRole& layer = it->second;
     switch (object.TypeCode()) {
-      case host::kTypePoint: ++layer.points; break;
-      case host::kTypeText: ++layer.texts; break;
-      case host::kTypePolyline: ++(object.IsClosed() ? layer.areas : layer.lines); break;
-      default: ++layer.lines; break;
+      case host::kTypePoint:
+        ++layer.points;
+        break;
+      case host::kTypeText:
+        ++layer.texts;
+        break;
+      case host::kTypePolyline:
+        ++(object.IsClosed() ? layer.areas : layer.lines);
+        break;
+      default:
+        ++layer.lines;
+        break;
     }
   });
   std::vector<LayerRole> layers;
@@ -143,7 +153,8 @@ class MadeFolders {
 
 void RunInit(InitArgs args) {
   std::error_code error;
-  if (!fs::is_regular_file(args.drawing, error)) throw std::runtime_error(args.drawing + ": the drawing does not exist");
+  if (!fs::is_regular_file(args.drawing, error))
+    throw std::runtime_error(args.drawing + ": the drawing does not exist");
   if (args.db.database.empty()) {
     args.db.database = (fs::path(args.drawing).parent_path() / "proje.kdb").string();
   }
@@ -219,7 +230,8 @@ void RunInit(InitArgs args) {
 void AddInitCommand(CLI::App& program) {
   auto args = std::make_shared<InitArgs>();
   CLI::App* init = program.add_subcommand(
-      "init", "Set up a new project for a drawing: database, layer roles, recommended profile, template, output folder");
+      "init",
+      "Set up a new project for a drawing: database, layer roles, recommended profile, template, output folder");
   init->add_option("DRAWING", args->drawing, "The project drawing (.ncz or .dxf)")->required();
   init->add_option("--db", args->db.database, "Project database to create (default: proje.kdb beside the drawing)");
   init->add_option("--map", args->mapping, "Mapping file (TOML) naming the roles of layers, as for kroki import");

@@ -18,10 +18,12 @@
 #include "cli/report_commands.h"
 #include "cli/reported_failure.h"
 #include "cli/sketch_commands.h"
+#include "cli/stop_signal.h"
 #include "host/process_memory.h"
 
 int main(int argc, char** argv) {
   kroki::host::KeepFreedMemory();
+  kroki::cli::InstallStopSignal();
   CLI::App program("kroki: cadastral measurement sketches", "kroki");
   program.require_subcommand(1);
   kroki::cli::AddDrawingCommands(program);
@@ -47,10 +49,14 @@ int main(int argc, char** argv) {
     return 1;
   } catch (const kroki::cli::ReportedFailure&) {
     // Its lines are on stderr already.
-    return 1;
+    return kroki::cli::StopSignalled() ? kroki::cli::kStoppedExitCode : 1;
   } catch (const std::exception& e) {
     std::cerr << "kroki: " << e.what() << "\n";
-    return 1;
+    return kroki::cli::StopSignalled() ? kroki::cli::kStoppedExitCode : 1;
+  }
+  if (kroki::cli::StopSignalled()) {
+    std::cerr << "kroki: stopped by Ctrl-C; what was done before it is saved\n";
+    return kroki::cli::kStoppedExitCode;
   }
   return 0;
 }

@@ -17,11 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "app/undo_record.h"
 #include "cadhost/files.h"
 #include "cadhost/render/render.h"
 #include "cadhost/render/render_queue.h"
 #include "cli/reported_failure.h"
 #include "cli/session.h"
+#include "db/names.h"
 #include "db/profile.h"
 #include "db/project.h"
 #include "db/queries.h"
@@ -31,7 +33,6 @@
 #include "reading/read_drawing.h"
 #include "sheets/division.h"
 #include "sheets/renumber.h"
-#include "db/names.h"
 #include "sketch/default_template.h"
 #include "sketch/merge_sketches.h"
 #include "sketch/sketch_names.h"
@@ -143,6 +144,7 @@ class CountingUi final : public app::UiPort {
   std::optional<std::string> ChooseFolder(const std::string& c) override { return inner_.ChooseFolder(c); }
   void SetBusy(bool busy) override { inner_.SetBusy(busy); }
   void ProcessEvents() override { inner_.ProcessEvents(); }
+  bool StopRequested() override { return inner_.StopRequested(); }
   int Errors() const { return errors_; }
 
  private:
@@ -173,6 +175,7 @@ struct CountedSession {
   CliUiPort cli_ui{std::cout, std::cerr};
   CountingUi ui{cli_ui};
   std::unique_ptr<app::Workspace> workspace;
+  std::optional<KeptForUndo> undo;
   std::optional<db::Transaction> until_saved;
   std::string database;
 
@@ -188,6 +191,7 @@ struct CountedSession {
     workspace = std::make_unique<app::Workspace>(host, ui, options.database, password);
     workspace->RequestProfile(options.Profile());
     WithPasswordHint(options, password, [&] { workspace->OpenOrThrow(); });
+    undo.emplace(drawing, activity, workspace->Database(), password);
     until_saved.emplace(workspace->Database());
   }
 
@@ -283,8 +287,8 @@ class BuiltInTemplate {
   BuiltInTemplate() {
     std::string pattern = (std::filesystem::temp_directory_path() / "kroki-template-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error(std::string("the built-in sketch template cannot be written (") +
-                               std::strerror(errno) + ")");
+      throw std::runtime_error(std::string("the built-in sketch template cannot be written (") + std::strerror(errno) +
+                               ")");
     }
     folder_ = pattern;
     path_ = (std::filesystem::path(folder_) / "kroki_sablon.ncz").string();
@@ -335,20 +339,32 @@ void RunSketch(const SketchOptions& options) {
   sketch::SketchRunOptions run;
   run.project_drawing = options.drawing.drawing;
   run.template_path = BesideDatabase(workspace.Profile().KrokiSablon(), database);
-  std::optional<BuiltInTemplate> built_in;
-  std::error_code missing;
-  if (!run.template_path->empty() && !std::filesystem::exists(*run.template_path, missing)) {
-    built_in.emplace();
-    std::cout << *run.template_path
-              << ": the sketch template does not exist; the built-in default template is used (to change it, write "
-                 "it with: kroki template new "
-              << *run.template_path << ")" << std::endl;
-    run.template_path = built_in->Path();
-  }
   if (!options.out.empty()) {
     run.output_prefix = options.out.back() == '/' ? options.out : options.out + "/";
   } else {
     run.output_prefix = BesideDatabase(workspace.Profile().KayitYeri(), database);
+  }
+  // A new project's first run makes the template file and the sketch
+  // folder it lacks. A template that cannot be written there is replaced
+  // by the built-in one for this run; a folder that cannot be made stops
+  // the run before the first sketch.
+  std::optional<BuiltInTemplate> built_in;
+  try {
+    for (const std::string& line : sketch::MakeMissingSketchFiles(session.host, *run.template_path, "")) {
+      std::cout << line << std::endl;
+    }
+  } catch (const std::exception& e) {
+    built_in.emplace();
+    std::cout << *run.template_path << ": the sketch template does not exist and cannot be written (" << e.what()
+              << "); the built-in default template is used" << std::endl;
+    run.template_path = built_in->Path();
+  }
+  try {
+    for (const std::string& line : sketch::MakeMissingSketchFiles(session.host, "", *run.output_prefix)) {
+      std::cout << line << std::endl;
+    }
+  } catch (const std::exception&) {
+    // Said by the run, which checks the folder before the first sketch.
   }
   const db::Profile& profile = workspace.Profile();
   cadhost::render::RenderOptions paper;
@@ -461,6 +477,30 @@ void RunMerge(const MergeOptions& options) {
   }
 }
 
+// kroki undo / kroki redo: the project as it was before the last command
+// kept in the drawing's record (or before the last undo).
+void RunUndo(const DrawingOptions& options, bool undo) {
+  const char* what = undo ? "undo" : "redo";
+  db::ProjectLock lock = LockProject(options.db.database, undo ? "undone" : "redone");
+  app::UndoRecord record(options.drawing);
+  const std::optional<app::UndoStep> next = undo ? record.NextUndo() : record.NextRedo();
+  if (!next) throw std::runtime_error(options.drawing + ": nothing to " + what + "; nothing was changed");
+  std::error_code error;
+  if (!std::filesystem::equivalent(next->database, options.db.database, error)) {
+    throw std::runtime_error(options.drawing + ": the step to " + what + " belongs to the project database " +
+                             next->database + ", not " + options.db.database + "; nothing was changed");
+  }
+  std::unique_ptr<db::Database> database = OpenProjectForWriting(options.db);
+  const app::Secret password = options.db.Password();
+  const std::optional<app::UndoStep> done =
+      undo ? record.Undo(*database, password.Reveal()) : record.Redo(*database, password.Reveal());
+  std::cout << (undo ? "Undone: " : "Redone: ") << done->caption << " (kept " << done->time << "); " << options.drawing
+            << " and " << options.db.database << " are as they were then\n";
+  if (const std::optional<app::UndoStep> more = undo ? record.NextUndo() : record.NextRedo()) {
+    std::cout << "Next to " << what << ": " << more->caption << " (" << more->time << ")\n";
+  }
+}
+
 void RunSheets(const DbOptions& options) {
   std::unique_ptr<db::Database> database = OpenProjectForReading(options);
   PrintSheets(*database);
@@ -520,6 +560,21 @@ void AddOperationCommands(CLI::App& program) {
   merge->add_option("--out", merge_options->out, "Folder of the sketches (default: the profile's Kayit_yeri)");
   merge->add_flag("--pdf", merge_options->pdf, "Also render the merged drawing to one PDF beside it");
   merge->callback([merge_options] { RunMerge(*merge_options); });
+
+  for (const bool undo : {true, false}) {
+    auto undo_options = std::make_shared<DrawingOptions>();
+    CLI::App* command = program.add_subcommand(
+        undo ? "undo" : "redo",
+        undo ? "Put the drawing and the database back as they were before the last command that changed them "
+               "(up to 10 commands back)"
+             : "Do again what the last undo took back");
+    command->add_option("DRAWING", undo_options->drawing, "Drawing (.ncz or .dxf)")->required();
+    command->add_option("--db", undo_options->db.database, "Project database file")->required();
+    command->add_option("--password-file", undo_options->db.password_file,
+                        "File whose first line is the database password (default: KROKI_DB_PASSWORD or the "
+                        "db_password line of the configuration file)");
+    command->callback([undo_options, undo] { RunUndo(*undo_options, undo); });
+  }
 
   auto sheets_options = std::make_shared<DbOptions>();
   CLI::App* sheets = program.add_subcommand(

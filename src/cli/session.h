@@ -19,6 +19,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/settings.h"
+#include "app/undo_record.h"
 #include "app/workspace.h"
 #include "cadhost/cad_host.h"
 #include "cli/cli_ui_port.h"
@@ -187,6 +188,31 @@ inline db::ProjectLock LockProject(const std::string& database, const std::strin
                           : db::ProjectLock::Exclusive(database, activity, notice);
 }
 
+// Keeps the project as it was before a command that changes it in the
+// drawing's undo record (kroki undo); forgets that step again when the
+// command fails, which then changed nothing.
+class KeptForUndo {
+ public:
+  KeptForUndo(const std::string& drawing, const std::string& activity, db::Database& database,
+              const app::Secret& password)
+      : record_(drawing), exceptions_(std::uncaught_exceptions()) {
+    record_.Record("kroki: " + activity, database, password.Reveal());
+  }
+  ~KeptForUndo() {
+    if (std::uncaught_exceptions() <= exceptions_) return;
+    try {
+      record_.DropLast();
+    } catch (...) {  // a step that stays can only be undone to no effect
+    }
+  }
+  KeptForUndo(const KeptForUndo&) = delete;
+  KeptForUndo& operator=(const KeptForUndo&) = delete;
+
+ private:
+  app::UndoRecord record_;
+  int exceptions_;
+};
+
 // Opens the drawing and the session as the tool window does.
 struct Session {
   // Taken before the drawing is read and released after the commit and
@@ -195,7 +221,8 @@ struct Session {
   cadhost::CadHost host;
   CliUiPort ui{std::cout, std::cerr};
   std::unique_ptr<app::Workspace> workspace;
-  int read_problems = 0;  // objects of the drawing file left out
+  std::optional<KeptForUndo> undo;  // for a command that writes
+  int read_problems = 0;            // objects of the drawing file left out
 
   // refuse_unreadable: the command will save the drawing over its file
   // and must not drop what the reader left out (RefuseToDropUnreadable).
@@ -213,6 +240,7 @@ struct Session {
     workspace = std::make_unique<app::Workspace>(host, ui, options.database, password, access);
     workspace->RequestProfile(options.Profile());
     WithPasswordHint(options, password, [&] { workspace->OpenOrThrow(); });
+    if (access != app::DatabaseAccess::kReadOnly) undo.emplace(drawing, activity, workspace->Database(), password);
   }
 };
 

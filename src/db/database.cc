@@ -306,4 +306,16 @@ bool Database::HasColumn(const std::string& table, const std::string& column) {
   return false;
 }
 
+void CopyDatabase(Database& from, Database& to) {
+  sqlite3_backup* backup = sqlite3_backup_init(to.Handle(), "main", from.Handle(), "main");
+  if (backup == nullptr)
+    throw DbError(from.Path() + " -> " + to.Path() + ": cannot copy: " + sqlite3_errmsg(to.Handle()));
+  const int stepped = sqlite3_backup_step(backup, -1);
+  const int finished = sqlite3_backup_finish(backup);
+  if (stepped != SQLITE_DONE || finished != SQLITE_OK) {
+    throw DbError(from.Path() + " -> " + to.Path() +
+                  ": cannot copy: " + sqlite3_errstr(stepped != SQLITE_DONE ? stepped : finished));
+  }
+}
+
 }  // namespace kroki::db

@@ -171,4 +171,10 @@ std::string AsciiLower(std::string_view text);
 // own schema only; never for outside input.
 std::string QuoteIdentifier(std::string_view name);
 
+// Makes to hold what from holds, page for page, through SQLite's backup
+// API: in one step, so that to is either as it was or a whole copy, and
+// other connections to to's file see the change. Both must use the same
+// password. Throws DbError naming both files when the copy fails.
+void CopyDatabase(Database& from, Database& to);
+
 }  // namespace kroki::db

@@ -150,6 +150,13 @@ class HostApp {
   // The file of the active drawing; empty for one never saved (a template's
   // untitled copy).
   virtual std::string ActiveDrawingPath() const = 0;
+  // Whether the active drawing holds changes that its file does not: made
+  // since it was read, or since it was last saved to its own file.
+  virtual bool ActiveDrawingModified() const = 0;
+  // Makes the open drawing whose file is path the active one, the others
+  // keeping their order; false, changing nothing, when no open drawing has
+  // that file.
+  virtual bool ActivateDrawing(const std::string& path) = 0;
   virtual void SetCurrentLayer(int layer) = 0;
   virtual int CurrentLayer() const = 0;
   // What a unit of the active drawing's coordinates stands for; saved with

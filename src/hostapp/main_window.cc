@@ -13,14 +13,22 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardItemModel>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include <exception>
+#include <optional>
+#include <set>
 
+#include "app/settings.h"
+#include "app/undo_record.h"
 #include "cadhost/files.h"
+#include "db/database.h"
+#include "db/project_lock.h"
 #include "hostapp/drawing_view.h"
 #include "hostapp/layer_panel.h"
 #include "hostapp/tool_library.h"
@@ -32,6 +40,9 @@ namespace {
 // Window events run at most this often while a long operation reports
 // progress, so that the window stays painted without slowing the work.
 constexpr qint64 kEventsEveryMs = 50;
+
+// How often the title looks whether the active drawing changed.
+constexpr int kChangesEveryMs = 300;
 
 const char* const kDrawingFilter = "Çizimler (*.ncz *.dxf);;Tüm dosyalar (*)";
 
@@ -52,10 +63,25 @@ MainWindow::MainWindow(cadhost::CadHost& host, QString tool_library, QWidget* pa
   setCentralWidget(view_);
   addDockWidget(Qt::RightDockWidgetArea, layers_);
   messages_ = [this](const QString& caption, const QString& text) { QMessageBox::critical(this, caption, text); };
+  ask_save_ = [this](const QString& drawing) {
+    QMessageBox box(QMessageBox::Question, tr("Çizim Değişti"),
+                    tr("%1 kaydedilmemiş değişiklikler içeriyor. Kaydedilsin mi?").arg(drawing), QMessageBox::NoButton,
+                    this);
+    QPushButton* save = box.addButton(tr("Kaydet"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(tr("Kaydetme"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(tr("İptal"), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save) return SaveAnswer::kSave;
+    if (box.clickedButton() == discard) return SaveAnswer::kDiscard;
+    return SaveAnswer::kCancel;
+  };
 
   documents_->setMinimumContentsLength(24);
   documents_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  documents_->setToolTip(tr("Açık çizimler: en son açılan etkindir; onu kapatınca bir öncekine dönülür."));
+  documents_->setToolTip(
+      tr("Açık çizimler: seçilen gösterilir ve kaydedilir; \"*\" kaydedilmemiş değişikliği gösterir."));
   BuildMenus();
 
   prompt_->setMinimumWidth(200);
@@ -82,6 +108,20 @@ MainWindow::MainWindow(cadhost::CadHost& host, QString tool_library, QWidget* pa
     coordinates_->setText(tr("Y: %1   X: %2").arg(y, 0, 'f', 2).arg(x, 0, 'f', 2));
   });
   connect(layers_, &LayerPanel::LayersChanged, view_, qOverload<>(&QWidget::update));
+  // Choosing an open drawing in the list shows it and makes it the one
+  // that commands and saves work on.
+  connect(documents_, qOverload<int>(&QComboBox::activated), this, [this](int item) {
+    const auto* chosen = reinterpret_cast<const cadhost::Document*>(documents_->itemData(item).toULongLong());
+    for (int i = 0; i < host_.DocumentCount(); ++i) {
+      if (&host_.DocumentAt(i) == chosen) host_.ActivateDocument(i);
+    }
+  });
+  // The title and the list show a change ("*") as soon as there is one,
+  // whatever made it.
+  auto* changes = new QTimer(this);
+  changes->setInterval(kChangesEveryMs);
+  connect(changes, &QTimer::timeout, this, &MainWindow::RefreshDocuments);
+  changes->start();
 
   tool_ = std::make_unique<ToolLibrary>(host_, tool_library_.toStdString(),
                                         [this](const std::string& caption, const std::string& text) {
@@ -118,6 +158,15 @@ void MainWindow::BuildMenus() {
   file->addSeparator();
   QAction* quit = file->addAction(tr("Çı&kış"), this, &QWidget::close);
   quit->setShortcut(QKeySequence::Quit);
+
+  QMenu* edit = menuBar()->addMenu(tr("&Düzen"));
+  undo_ = edit->addAction(tr("&Geri Al"), this, &MainWindow::UndoCommand);
+  undo_->setObjectName("actionGeriAl");
+  undo_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  redo_ = edit->addAction(tr("&Yinele"), this, &MainWindow::RedoCommand);
+  redo_->setObjectName("actionYinele");
+  redo_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+  connect(edit, &QMenu::aboutToShow, this, &MainWindow::RefreshEditMenu);
 
   QMenu* view = menuBar()->addMenu(tr("&Görünüm"));
   QAction* extent = view->addAction(tr("&Tümünü Göster"), view_, &DrawingView::ZoomExtent);
@@ -199,29 +248,111 @@ void MainWindow::OpenWithDialog() {
   if (!path.isEmpty()) OpenDrawingFile(path);
 }
 
-void MainWindow::Save() {
-  if (!host_.HasActive()) return;
+bool MainWindow::Save() {
+  if (!host_.HasActive()) return false;
   const QString path = QString::fromStdString(host_.Active().Path());
-  if (path.isEmpty()) {
-    SaveAs();
-    return;
-  }
-  SaveDrawingFile(path);
+  if (path.isEmpty()) return SaveAs();
+  return SaveDrawingFile(path);
 }
 
-void MainWindow::SaveAs() {
-  if (!host_.HasActive()) return;
+bool MainWindow::SaveAs() {
+  if (!host_.HasActive()) return false;
   QString path = QFileDialog::getSaveFileName(this, tr("Farklı Kaydet"), QString::fromStdString(host_.Active().Path()),
                                               tr("Çizim (*.ncz);;DXF (*.dxf)"));
-  if (path.isEmpty()) return;
+  if (path.isEmpty()) return false;
   const QString extension = QString::fromStdString(cadhost::FileExtension(path.toStdString()));
   if (extension != ".ncz" && extension != ".dxf") path += ".ncz";
-  SaveDrawingFile(path);
+  return SaveDrawingFile(path);
 }
 
-void MainWindow::CloseDrawing() {
-  if (!host_.HasActive()) return;
+void MainWindow::CloseDrawing() { CloseActiveAsking(); }
+
+bool MainWindow::SaveOrDiscardActive() {
+  if (!host_.HasActive() || !host_.Active().Modified()) return true;
+  switch (ask_save_(DocumentTitle(host_.DocumentCount() - 1))) {
+    case SaveAnswer::kSave:
+      return Save();
+    case SaveAnswer::kDiscard:
+      return true;
+    case SaveAnswer::kCancel:
+      break;
+  }
+  return false;
+}
+
+bool MainWindow::CloseActiveAsking() {
+  if (!host_.HasActive()) return false;
+  if (!SaveOrDiscardActive()) return false;
   host_.RunCommand("CLOSE ACTIVEPROJECT");
+  return true;
+}
+
+bool MainWindow::UndoCommand() { return UndoOrRedo(true); }
+
+bool MainWindow::RedoCommand() { return UndoOrRedo(false); }
+
+void MainWindow::RefreshEditMenu() {
+  std::optional<app::UndoStep> undo;
+  std::optional<app::UndoStep> redo;
+  if (host_.HasActive() && !host_.Active().Path().empty()) {
+    const app::UndoRecord record(host_.Active().Path());
+    undo = record.NextUndo();
+    redo = record.NextRedo();
+  }
+  undo_->setText(undo ? tr("&Geri Al: %1").arg(QString::fromStdString(undo->caption)) : tr("&Geri Al"));
+  redo_->setText(redo ? tr("&Yinele: %1").arg(QString::fromStdString(redo->caption)) : tr("&Yinele"));
+  undo_->setEnabled(undo.has_value());
+  redo_->setEnabled(redo.has_value());
+}
+
+bool MainWindow::UndoOrRedo(bool undo) {
+  const QString caption = undo ? tr("Geri Al") : tr("Yinele");
+  if (!host_.HasActive() || host_.Active().Path().empty()) {
+    statusBar()->showMessage(undo ? tr("Geri alınacak komut yok.") : tr("Yinelenecek komut yok."), 4000);
+    return false;
+  }
+  const std::string drawing = host_.Active().Path();
+  app::UndoRecord record(drawing);
+  const std::optional<app::UndoStep> step = undo ? record.NextUndo() : record.NextRedo();
+  if (!step) {
+    statusBar()->showMessage(undo ? tr("Geri alınacak komut yok.") : tr("Yinelenecek komut yok."), 4000);
+    return false;
+  }
+  if (host_.Active().Modified()) {
+    ShowMessage(caption, tr("%1 kaydedilmemiş değişiklikler içeriyor; önce kaydedin ya da kaydetmeden kapatıp "
+                            "yeniden açın.")
+                             .arg(QString::fromStdString(drawing)));
+    return false;
+  }
+  std::string why;
+  const std::optional<db::ProjectLock> lock =
+      db::ProjectLock::TryExclusive(step->database, undo ? "undone" : "redone", &why);
+  if (!lock) {
+    ShowMessage(
+        caption,
+        tr("Proje başka bir işlemde kullanılıyor (%1); hiçbir şey değişmedi.").arg(QString::fromStdString(why)));
+    return false;
+  }
+  try {
+    const app::Secret password = app::DatabasePassword();
+    db::Database database(step->database, password.Reveal());
+    if (undo) {
+      record.Undo(database, password.Reveal());
+    } else {
+      record.Redo(database, password.Reveal());
+    }
+  } catch (const std::exception& error) {
+    ShowMessage(caption, tr("%1 yapılamadı; hiçbir şey değişmedi:\n%2")
+                             .arg(QString::fromStdString(step->caption), QString::fromStdString(error.what())));
+    return false;
+  }
+  // The drawing as its file holds it now.
+  host_.RunCommand("CLOSE ACTIVEPROJECT");
+  OpenDrawingFile(QString::fromStdString(drawing));
+  statusBar()->showMessage(
+      (undo ? tr("Geri alındı: %1") : tr("Yinelendi: %1")).arg(QString::fromStdString(step->caption)), 6000);
+  RefreshEditMenu();
+  return true;
 }
 
 bool MainWindow::OpenTool() { return tool_->Open(); }
@@ -232,6 +363,21 @@ void MainWindow::ShutdownTool() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (view_->Picking()) view_->CancelPick();
+  // Every changed drawing is asked about, the active one first; "İptal"
+  // keeps the window and every drawing open.
+  std::vector<const cadhost::Document*> changed;
+  for (int i = host_.DocumentCount() - 1; i >= 0; --i) {
+    if (host_.DocumentAt(i).Modified()) changed.push_back(&host_.DocumentAt(i));
+  }
+  for (const cadhost::Document* document : changed) {
+    for (int i = 0; i < host_.DocumentCount(); ++i) {
+      if (&host_.DocumentAt(i) == document) host_.ActivateDocument(i);
+    }
+    if (!SaveOrDiscardActive()) {
+      event->ignore();
+      return;
+    }
+  }
   ShutdownTool();
   event->accept();
 }
@@ -239,46 +385,79 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 // --- The open drawings -----------------------------------------------------------
 
 void MainWindow::OnActiveDrawingChanged() {
-  const int count = host_.DocumentCount();
-  // The host opens drawings on top and closes the active one, so the list
-  // follows by its length.
-  while (static_cast<int>(stack_.size()) > count) {
-    stack_.pop_back();
-    titles_.pop_back();
-  }
-  while (static_cast<int>(stack_.size()) < count) {
-    const cadhost::Document& active = host_.Active();
-    stack_.push_back(&active);
-    titles_.push_back(active.Path().empty() ? tr("Adsız %1").arg(++untitled_)
-                                            : QFileInfo(QString::fromStdString(active.Path())).fileName());
-  }
   RefreshDocuments();
   layers_->Refresh();
 }
 
 void MainWindow::OnRegen() { layers_->Refresh(); }
 
-void MainWindow::RefreshDocuments() {
-  // A saved untitled drawing takes its file's name.
-  for (std::size_t i = 0; i < stack_.size(); ++i) {
-    if (i + 1 == stack_.size() && !stack_[i]->Path().empty()) {
-      titles_[i] = QFileInfo(QString::fromStdString(stack_[i]->Path())).fileName();
+QString MainWindow::DocumentTitle(int index) const {
+  const cadhost::Document& document = host_.DocumentAt(index);
+  QString title;
+  if (document.Path().empty()) {
+    const auto number = untitled_numbers_.find(&document);
+    title = tr("Adsız %1").arg(number == untitled_numbers_.end() ? untitled_ + 1 : number->second);
+  } else {
+    const QFileInfo file(QString::fromStdString(document.Path()));
+    title = file.fileName();
+    // Two drawings of one name from different folders are told apart by
+    // their folders.
+    for (int i = 0; i < host_.DocumentCount(); ++i) {
+      const std::string& other = host_.DocumentAt(i).Path();
+      if (i == index || other.empty() || other == document.Path()) continue;
+      if (QFileInfo(QString::fromStdString(other)).fileName() == title) {
+        title += " (" + QDir::toNativeSeparators(file.absolutePath()) + ")";
+        break;
+      }
     }
   }
+  if (document.Modified()) title += "*";
+  return title;
+}
+
+void MainWindow::RefreshDocuments() {
+  const int count = host_.DocumentCount();
+  std::set<const cadhost::Document*> open;
+  for (int i = 0; i < count; ++i) open.insert(&host_.DocumentAt(i));
+  // Closed drawings leave the records; a saved untitled one keeps no
+  // number.
+  for (auto it = open_order_.begin(); it != open_order_.end();) {
+    it = open.contains(it->first) ? std::next(it) : open_order_.erase(it);
+  }
+  for (auto it = untitled_numbers_.begin(); it != untitled_numbers_.end();) {
+    it = open.contains(it->first) && it->first->Path().empty() ? std::next(it) : untitled_numbers_.erase(it);
+  }
+  // The host's order is the order of activation; the list keeps the order
+  // of opening.
+  std::vector<std::pair<int, int>> listed;  // open order, host index
+  for (int i = 0; i < count; ++i) {
+    const cadhost::Document* document = &host_.DocumentAt(i);
+    if (!open_order_.contains(document)) open_order_[document] = ++opened_;
+    if (document->Path().empty() && !untitled_numbers_.contains(document)) untitled_numbers_[document] = ++untitled_;
+    listed.emplace_back(open_order_[document], i);
+  }
+  std::sort(listed.begin(), listed.end());
+  QStringList titles;
+  int active = -1;
+  for (std::size_t item = 0; item < listed.size(); ++item) {
+    titles << DocumentTitle(listed[item].second);
+    if (listed[item].second == count - 1) active = static_cast<int>(item);
+  }
+  if (titles == shown_titles_ && active == shown_active_ && documents_->count() == count) return;
+  shown_titles_ = titles;
+  shown_active_ = active;
   documents_->blockSignals(true);
   documents_->clear();
-  auto* model = qobject_cast<QStandardItemModel*>(documents_->model());
-  for (std::size_t i = 0; i < stack_.size(); ++i) {
-    documents_->addItem(titles_[i]);
-    documents_->setItemData(static_cast<int>(i), QString::fromStdString(stack_[i]->Path()), Qt::ToolTipRole);
-    // Only the last opened drawing is active; the ones below come back
-    // when it is closed.
-    if (model && i + 1 < stack_.size()) model->item(static_cast<int>(i))->setEnabled(false);
+  for (std::size_t item = 0; item < listed.size(); ++item) {
+    const cadhost::Document& document = host_.DocumentAt(listed[item].second);
+    documents_->addItem(titles[static_cast<int>(item)],
+                        QVariant::fromValue(static_cast<qulonglong>(reinterpret_cast<std::uintptr_t>(&document))));
+    documents_->setItemData(static_cast<int>(item), QString::fromStdString(document.Path()), Qt::ToolTipRole);
   }
-  documents_->setCurrentIndex(static_cast<int>(stack_.size()) - 1);
-  documents_->setEnabled(!stack_.empty());
+  documents_->setCurrentIndex(active);
+  documents_->setEnabled(count > 0);
   documents_->blockSignals(false);
-  setWindowTitle(stack_.empty() ? tr("Kroki") : tr("%1 - Kroki").arg(titles_.back()));
+  setWindowTitle(count == 0 ? tr("Kroki") : tr("%1 - Kroki").arg(DocumentTitle(count - 1)));
 }
 
 // --- Progress ------------------------------------------------------------------------
@@ -292,7 +471,9 @@ void MainWindow::KeepPainted() {
 }
 
 void MainWindow::OnProgressBegin(const std::string& caption, int total) {
-  ++progress_depth_;
+  // Operations begin again to change the caption (a point check per area)
+  // as often as they begin anew: the display shows the latest, and any end
+  // clears it.
   progress_caption_->setText(QString::fromStdString(caption));
   progress_->setRange(0, total > 0 ? total : 0);
   progress_->setValue(0);
@@ -303,14 +484,18 @@ void MainWindow::OnProgressBegin(const std::string& caption, int total) {
 }
 
 void MainWindow::OnProgressStep(int done) {
+  // Steps after an inner operation's end are the outer one's: shown again.
+  if (progress_->isHidden()) {
+    progress_caption_->show();
+    progress_->show();
+  }
   if (progress_->maximum() > 0) progress_->setValue(std::min(done, progress_->maximum()));
   KeepPainted();
 }
 
 void MainWindow::OnProgressEnd() {
-  if (progress_depth_ > 0) --progress_depth_;
-  if (progress_depth_ > 0) return;
   progress_caption_->hide();
+  progress_caption_->clear();
   progress_->hide();
   layers_->Refresh();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

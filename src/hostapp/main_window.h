@@ -6,8 +6,10 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "cadhost/cad_host.h"
 #include "host/view_events.h"
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QProgressBar;
@@ -31,6 +34,11 @@ class MainWindow : public QMainWindow, public host::ViewListener {
  public:
   // Shows a failure to the user: a message box unless a test swaps it.
   using MessageSink = std::function<void(const QString& caption, const QString& text)>;
+  // What to do with a changed drawing about to be closed.
+  enum class SaveAnswer { kSave, kDiscard, kCancel };
+  // Asks it for the drawing named: "Kaydet / Kaydetme / İptal" in a box
+  // unless a test swaps it.
+  using SaveQuestion = std::function<SaveAnswer(const QString& drawing)>;
 
   // tool_library is the file "Araçlar > Kroki Aracı" loads.
   MainWindow(cadhost::CadHost& host, QString tool_library, QWidget* parent = nullptr);
@@ -41,6 +49,13 @@ class MainWindow : public QMainWindow, public host::ViewListener {
   static QString DefaultToolLibraryPath();
 
   void SetMessageSink(MessageSink sink) { messages_ = std::move(sink); }
+  void SetSaveQuestion(SaveQuestion question) { ask_save_ = std::move(question); }
+
+  // The name of the open drawing at index (0: the first opened) as the
+  // list and the title show it: its file's name, with its folder when
+  // another open drawing has a file of that name, and "*" when it holds
+  // unsaved changes.
+  QString DocumentTitle(int index) const;
 
   // Opens a drawing and shows it; on failure a message with the reason,
   // and the drawings open before stay as they were.
@@ -53,6 +68,11 @@ class MainWindow : public QMainWindow, public host::ViewListener {
   // Takes the host objects back from the tool library and lets it go, as
   // closing the window does.
   void ShutdownTool();
+  // "Düzen > Geri Al" / "Yinele": the project of the active drawing as it
+  // was before its last command (or before the last undo), read again into
+  // the view. False, with the reason shown, when nothing was changed.
+  bool UndoCommand();
+  bool RedoCommand();
 
   DrawingView* View() const { return view_; }
   LayerPanel* Layers() const { return layers_; }
@@ -75,9 +95,18 @@ class MainWindow : public QMainWindow, public host::ViewListener {
  private:
   void BuildMenus();
   void OpenWithDialog();
-  void Save();
-  void SaveAs();
+  bool Save();
+  bool SaveAs();
   void CloseDrawing();
+  bool UndoOrRedo(bool undo);
+  // Names the next undo and redo in the "Düzen" menu.
+  void RefreshEditMenu();
+  // Closes the active drawing, asking first when it holds unsaved
+  // changes; false when the user kept it open (or its save failed).
+  bool CloseActiveAsking();
+  // Asks about the active drawing when it holds unsaved changes and saves
+  // it when told to; false when the close is to stop.
+  bool SaveOrDiscardActive();
   void ShowMessage(const QString& caption, const QString& text);
   void RefreshDocuments();
   void KeepPainted();
@@ -93,13 +122,21 @@ class MainWindow : public QMainWindow, public host::ViewListener {
   QLabel* progress_caption_;
   QProgressBar* progress_;
   std::unique_ptr<ToolLibrary> tool_;
-  // The open drawings, oldest first (the last is active), with their
-  // names for the list.
-  std::vector<const cadhost::Document*> stack_;
-  std::vector<QString> titles_;
+  SaveQuestion ask_save_;
+  QAction* undo_ = nullptr;
+  QAction* redo_ = nullptr;
+  // The order in which the open drawings were first seen (the list keeps
+  // it whichever is active), and the number of each untitled one
+  // ("Adsız n"); both kept while the drawing stays open.
+  std::map<const cadhost::Document*, int> open_order_;
+  int opened_ = 0;
+  std::map<const cadhost::Document*, int> untitled_numbers_;
   int untitled_ = 0;
+  // What the list and the title last showed, to redraw them only on a
+  // change.
+  QStringList shown_titles_;
+  int shown_active_ = -1;
   QElapsedTimer last_events_;
-  int progress_depth_ = 0;
 };
 
 }  // namespace kroki::hostapp

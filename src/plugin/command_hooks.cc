@@ -148,6 +148,11 @@ void Report(app::Workspace& workspace, ReportKind kind) {
     ShowReport(workspace, kind);
     return;
   }
+  if (workspace.adalistbox().Checked().empty()) {
+    workspace.Ui().Log("Hiç ada seçilmedi");
+    workspace.Ui().Information("Hiç ada seçilmedi");
+    return;
+  }
   const std::optional<std::string> folder = workspace.Ui().ChooseFolder("Raporların kaydedileceği klasör");
   if (!folder) return;
   const reports::WrittenReports written = reports::WriteReports(

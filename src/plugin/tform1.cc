@@ -78,6 +78,12 @@ bool TForm1::ShowAndOpen() {
   try {
     try {
       workspace_->OpenOrThrow();
+      try {
+        project_drawing_ = host_.ActiveDrawingPath();
+      } catch (const std::exception&) {
+        // No drawing is open yet: the first command that needs one takes
+        // the active one then.
+      }
       profile_model_->Load(workspace_.get());
       role_model_->Load(workspace_.get());
       LoadProfileWidgets();
@@ -117,7 +123,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
   deleteLater();
 }
 
-void TForm1::ShowError(const std::string& text) { dialogs_.Error(this, QString::fromStdString(text)); }
+void TForm1::ShowError(const std::string& text) { ui_->Error(text); }
 
 // --- Progress -------------------------------------------------------------------
 
@@ -139,6 +145,7 @@ void TForm1::StepProgress(const QString& label) {
 void TForm1::EndProgress() {
   progress_->hide();
   progress_label_->clear();
+  stop_->hide();
 }
 
 void TForm1::OnProgressBegin(const std::string& caption, int total) {

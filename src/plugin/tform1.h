@@ -71,6 +71,11 @@ class TForm1 final : public QWidget, private host::ViewListener {
   CommandHooks& Hooks() { return hooks_; }
   // True while a command runs.
   bool Running() const { return running_; }
+  // The file of the project drawing, the one active when the window was
+  // opened (or, when that one had no file, at the first command that
+  // changes the project): those commands work on it and save it, whatever
+  // drawing the view shows meanwhile.
+  const std::string& ProjectDrawing() const { return project_drawing_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -105,9 +110,25 @@ class TForm1 final : public QWidget, private host::ViewListener {
   // command holds the project exclusively while it runs, and does not run
   // when another process has it. Null for commands that write neither the
   // drawing file nor the database.
-  void RunCommand(const QString& caption, const std::function<void()>& body, const char* activity = nullptr);
+  // sets_ticks: the command is about the block list's ticks; any other
+  // keeps them as they were (a read refills the list).
+  void RunCommand(const QString& caption, const std::function<void()>& body, const char* activity = nullptr,
+                  bool sets_ticks = false);
+  // False, saying "Hiç ada seçilmedi", when no block is ticked.
+  bool AnyBlockTicked();
   void RunHook(const QString& caption, const CommandHooks::Command& hook, const char* activity = nullptr);
   void SetCommandsEnabled(bool enabled);
+  // Makes the project drawing the active one for a command that changes
+  // the project; false, with the reason logged, when it is not open.
+  bool BringProjectDrawing(const QString& caption);
+  // Runs a command that changes the project as the command line does: its
+  // database work is kept only once the project drawing is saved with
+  // what the command did to it; when the command or the save fails, both
+  // go back to what their files held before.
+  // The state before it is kept in the project's undo record first.
+  void RunKeepingProject(const QString& caption, const std::function<void()>& body);
+  // The lists follow a drawing that was read again (an undo).
+  void OnActiveDrawingChanged() override;
   void OnGrafikOku();
   void OnAdaBol();
   void OnKrokiOlustur();
@@ -158,6 +179,7 @@ class TForm1 final : public QWidget, private host::ViewListener {
   std::string sketch_prefix_;
   QProgressBar* progress_ = nullptr;
   QLabel* progress_label_ = nullptr;
+  QPushButton* stop_ = nullptr;  // "Durdur", shown while a command runs
   QMenu* list_menu_ = nullptr;
   ProfileTableModel* profile_model_ = nullptr;
   RoleTableModel* role_model_ = nullptr;
@@ -175,6 +197,7 @@ class TForm1 final : public QWidget, private host::ViewListener {
   std::unique_ptr<WindowUiPort> ui_;
   std::unique_ptr<app::Workspace> workspace_;
   bool running_ = false;
+  std::string project_drawing_;
   bool closed_ = false;
   int progress_done_ = 0;
 };

@@ -12,23 +12,28 @@
 #include <QMenu>
 #include <QProgressBar>
 
+#include "app/settings.h"
+#include "app/undo_record.h"
 #include "db/names.h"
 #include "db/project_lock.h"
 #include "db/queries.h"
-#include "reading/read_drawing.h"
 #include "host/host_app.h"
 #include "plugin/profile_model.h"
 #include "plugin/project_path.h"
 #include "plugin/role_model.h"
 #include "plugin/tform1.h"
+#include "plugin/ui_text.h"
 #include "plugin/window_ui_port.h"
+#include "reading/read_drawing.h"
 #include "sheets/division.h"
+#include "sketch/default_template.h"
 #include "sketch/merge_sketches.h"
 #include "sketch/sketch_run.h"
-#include "plugin/ui_text.h"
 
 namespace kroki::plugin {
 namespace {
+
+constexpr const char* kNoBlockTicked = "Hiç ada seçilmedi";
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -50,7 +55,8 @@ void TForm1::SetCommandsEnabled(bool enabled) {
   for (QAction* action : list_menu_->actions()) action->setEnabled(enabled);
 }
 
-void TForm1::RunCommand(const QString& caption, const std::function<void()>& body, const char* activity) {
+void TForm1::RunCommand(const QString& caption, const std::function<void()>& body, const char* activity,
+                        bool sets_ticks) {
   // Commands are not reentrant: a click that arrives while one runs (the
   // window keeps handling events) is dropped.
   if (running_ || !workspace_->IsOpen()) return;
@@ -65,11 +71,20 @@ void TForm1::RunCommand(const QString& caption, const std::function<void()>& bod
       return;
     }
   }
+  if (activity && !BringProjectDrawing(caption)) return;
   running_ = true;
   SetCommandsEnabled(false);
   progress_label_->setText(caption);
+  ui_->ClearStop();
+  stop_->setEnabled(true);
+  stop_->setVisible(activity != nullptr);
+  const std::vector<std::string> ticked = workspace_->adalistbox().Checked();
   try {
-    body();
+    if (activity) {
+      RunKeepingProject(caption, body);
+    } else {
+      body();
+    }
   } catch (const std::exception& e) {
     // The window's default error display: the operation ends, the window
     // stays usable.
@@ -78,11 +93,78 @@ void TForm1::RunCommand(const QString& caption, const std::function<void()>& bod
     ShowError(caption.toStdString());
   }
   ui_->SetLogListener(nullptr);
+  if (ui_->StopRequested())
+    ui_->Log("\"" + caption.toStdString() + "\" durduruldu; o ana kadar yapılanlar kaydedildi.");
+  ui_->ClearStop();
   EndProgress();
   running_ = false;
   SetCommandsEnabled(true);
+  if (!sets_ticks) {
+    // A read refills the block list: the ticks stay what the user made them.
+    app::BlockChecklist& list = workspace_->adalistbox();
+    list.CheckAll(false);
+    list.Check(ticked);
+  }
   RefreshBlockList();
   RefreshLists();
+}
+
+bool TForm1::AnyBlockTicked() {
+  if (!workspace_->adalistbox().Checked().empty()) return true;
+  ui_->Log(kNoBlockTicked);
+  ui_->Information(kNoBlockTicked);
+  return false;
+}
+
+bool TForm1::BringProjectDrawing(const QString& caption) {
+  if (project_drawing_.empty()) {
+    try {
+      project_drawing_ = host_.ActiveDrawingPath();
+    } catch (const std::exception&) {
+      // Nothing is open: said below.
+    }
+  }
+  if (!project_drawing_.empty() && host_.ActivateDrawing(project_drawing_)) return true;
+  const std::string why = project_drawing_.empty() ? std::string("açık bir proje çizimi yok")
+                                                   : "proje çizimi açık değil (" + project_drawing_ + ")";
+  ui_->Log("\"" + caption.toStdString() + "\" çalıştırılmadı: " + why);
+  ShowError("\"" + caption.toStdString() + "\" çalıştırılmadı: " + why);
+  return false;
+}
+
+void TForm1::RunKeepingProject(const QString& caption, const std::function<void()>& body) {
+  app::UndoRecord undo(project_drawing_);
+  undo.Record(caption.toStdString(), workspace_->Database(), app::DatabasePassword().Reveal());
+  db::Transaction until_saved(workspace_->Database());
+  try {
+    body();
+    // Whatever the command opened on top of it (the sketches) it has
+    // closed; the project drawing is saved if the command changed it.
+    if (!host_.ActivateDrawing(project_drawing_)) {
+      throw std::runtime_error("proje çizimi komut sırasında kapandı (" + project_drawing_ + ")");
+    }
+    if (host_.ActiveDrawingModified()) host_.SaveDrawingAs(project_drawing_);
+  } catch (...) {
+    // The database goes back with the transaction; the drawing is read
+    // again from its file, which still holds what it held before.
+    try {
+      if (host_.ActivateDrawing(project_drawing_) && host_.ActiveDrawingModified()) {
+        host_.RunCommand("CLOSE ACTIVEPROJECT");
+        host_.OpenDrawing(project_drawing_);
+        ui_->Log("Proje çizimi dosyasındaki haliyle yeniden açıldı; komutun değişiklikleri geri alındı: " +
+                 project_drawing_);
+      }
+    } catch (const std::exception& e) {
+      ui_->Log("Proje çizimi yeniden açılamadı (" + project_drawing_ + "): " + e.what());
+    }
+    try {
+      undo.DropLast();  // the command changed nothing
+    } catch (const std::exception&) {
+      // Undoing that step would change nothing either.
+    }
+    throw;
+  }
+  until_saved.Commit();
 }
 
 void TForm1::RunHook(const QString& caption, const CommandHooks::Command& hook, const char* activity) {
@@ -101,54 +183,70 @@ void TForm1::RunHook(const QString& caption, const CommandHooks::Command& hook, 
 // --- Kroki İşlemleri ------------------------------------------------------------------
 
 void TForm1::OnGrafikOku() {
-  RunCommand(U("Grafik oku"), [&] {
-    StartProgress(U("Grafik oku"), 0);
-    reading::ReadDrawing(*workspace_);
-  }, "read into its database");
+  RunCommand(
+      U("Grafik oku"),
+      [&] {
+        StartProgress(U("Grafik oku"), 0);
+        reading::ReadDrawing(*workspace_);
+      },
+      "read into its database");
 }
 
 void TForm1::OnAdaBol() {
-  RunCommand(U("Ada Böl"), [&] {
-    const int blocks = static_cast<int>(workspace_->adalistbox().Checked().size());
-    StartProgress(U("Ada Böl"), blocks);
-    ui_->SetLogListener([this](const std::string& line) {
-      const std::string started = sheets::division_text::kBlockStarted;
-      if (EndsWith(line, started)) {
-        StepProgress(U("Ada %1").arg(QString::fromStdString(line.substr(0, line.size() - started.size()))));
-      }
-    });
-    sheets::btnAdabolClick(*workspace_);
-  }, "divided");
+  if (!AnyBlockTicked()) return;
+  RunCommand(
+      U("Ada Böl"),
+      [&] {
+        const int blocks = static_cast<int>(workspace_->adalistbox().Checked().size());
+        StartProgress(U("Ada Böl"), blocks);
+        ui_->SetLogListener([this](const std::string& line) {
+          const std::string started = sheets::division_text::kBlockStarted;
+          if (EndsWith(line, started)) {
+            StepProgress(U("Ada %1").arg(QString::fromStdString(line.substr(0, line.size() - started.size()))));
+          }
+        });
+        sheets::btnAdabolClick(*workspace_);
+      },
+      "divided");
 }
 
 void TForm1::OnKrokiOlustur() {
-  RunCommand(U("Kroki Oluştur"), [&] {
-    const std::string database = workspace_->Database().Path();
-    sketch::SketchRunOptions run;
-    run.project_drawing = workspace_->Host().ActiveDrawingPath();
-    run.template_path = BesideDatabase(workspace_->Profile().KrokiSablon(), database);
-    run.output_prefix = BesideDatabase(workspace_->Profile().KayitYeri(), database);
-    // The sheets of the ticked blocks in the range, as the sheet list
-    // holds them now (the run rebuilds it from the outlines first).
-    int sheets = 0;
-    const app::WindowState& window = workspace_->Window();
-    const std::vector<std::string> ticked = workspace_->adalistbox().Checked();
-    for (const db::KumeRow& row : db::ReadKume(workspace_->Database())) {
-      if (std::find(ticked.begin(), ticked.end(), row.ada) == ticked.end() || !row.sira) continue;
-      if (*row.sira >= window.MinKrk && *row.sira <= window.MaxKrk) ++sheets;
-    }
-    StartProgress(U("Kroki Oluştur"), sheets);
-    QString block;
-    run.progress = [&](const sketch::BlockProgress& progress) {
-      block = QString::fromStdString(progress.block);
-      progress_label_->setText(U("Ada %1: %2/%3 bölme").arg(block).arg(progress.done).arg(progress.total));
-    };
-    run.saved = [&](const std::string& file) {
-      StepProgress(U("Bölme %1").arg(QString::fromStdString(std::filesystem::path(file).stem().string())));
-      ui_->ProcessEvents();
-    };
-    sketch::btnKrokiClick(*workspace_, run);
-  }, "drawn into sketches");
+  if (!AnyBlockTicked()) return;
+  RunCommand(
+      U("Kroki Oluştur"),
+      [&] {
+        const std::string database = workspace_->Database().Path();
+        sketch::SketchRunOptions run;
+        run.project_drawing = workspace_->Host().ActiveDrawingPath();
+        run.template_path = BesideDatabase(workspace_->Profile().KrokiSablon(), database);
+        run.output_prefix = BesideDatabase(workspace_->Profile().KayitYeri(), database);
+        // A new project's first run makes its template and sketch folder.
+        for (const std::string& line :
+             sketch::MakeMissingSketchFiles(workspace_->Host(), *run.template_path, *run.output_prefix)) {
+          ui_->Log(line);
+        }
+        // The sheets of the ticked blocks in the range, as the sheet list
+        // holds them now (the run rebuilds it from the outlines first).
+        int sheets = 0;
+        const app::WindowState& window = workspace_->Window();
+        const std::vector<std::string> ticked = workspace_->adalistbox().Checked();
+        for (const db::KumeRow& row : db::ReadKume(workspace_->Database())) {
+          if (std::find(ticked.begin(), ticked.end(), row.ada) == ticked.end() || !row.sira) continue;
+          if (*row.sira >= window.MinKrk && *row.sira <= window.MaxKrk) ++sheets;
+        }
+        StartProgress(U("Kroki Oluştur"), sheets);
+        QString block;
+        run.progress = [&](const sketch::BlockProgress& progress) {
+          block = QString::fromStdString(progress.block);
+          progress_label_->setText(U("Ada %1: %2/%3 bölme").arg(block).arg(progress.done).arg(progress.total));
+        };
+        run.saved = [&](const std::string& file) {
+          StepProgress(U("Bölme %1").arg(QString::fromStdString(std::filesystem::path(file).stem().string())));
+          ui_->ProcessEvents();
+        };
+        sketch::btnKrokiClick(*workspace_, run);
+      },
+      "drawn into sketches");
 }
 
 void TForm1::OnAdalariAl() { RunHook(U("Adaları Al"), hooks_.blocks_as_sheets, "changed"); }
@@ -158,70 +256,83 @@ void TForm1::OnParsellerdenBolme() { RunHook(U("Parsellerden Bölme Oluştur"), 
 void TForm1::OnParselBolmeDegistir() { RunHook(U("Parsel Bölme Değiştir"), hooks_.move_parcels, "changed"); }
 void TForm1::OnFolyoAc() { RunHook(U("Folyo Aç"), hooks_.folio, "changed"); }
 void TForm1::OnTekDosya() {
-  RunCommand(U("Tek Dosya Oluştur"), [&] {
-    const std::string prefix = BesideDatabase(workspace_->Profile().KayitYeri(), workspace_->Database().Path());
-    const sketch::MergeResult merged = sketch::btnTekDosyaClick(*workspace_, prefix);
-    if (!merged.file.empty()) {
-      ui_->Log(merged.file + ": " + std::to_string(merged.sketches) + " kroki, " + std::to_string(merged.blocks) +
-               " ada");
-    }
-    RefreshSketchList();
-  }, "merging its sketches into one drawing");
+  RunCommand(
+      U("Tek Dosya Oluştur"),
+      [&] {
+        const std::string prefix = BesideDatabase(workspace_->Profile().KayitYeri(), workspace_->Database().Path());
+        const sketch::MergeResult merged = sketch::btnTekDosyaClick(*workspace_, prefix);
+        if (!merged.file.empty()) {
+          ui_->Log(merged.file + ": " + std::to_string(merged.sketches) + " kroki, " + std::to_string(merged.blocks) +
+                   " ada");
+        }
+        RefreshSketchList();
+      },
+      "merging its sketches into one drawing");
 }
 
 // --- Ada Listesi ------------------------------------------------------------------------
 
 void TForm1::OnIsaretle() {
-  RunCommand(U("İşaretle/Kaldır"), [&] {
-    app::BlockChecklist& list = workspace_->adalistbox();
-    for (int i = 0; i < list.Count(); ++i) list.SetChecked(i, !list.Items()[static_cast<std::size_t>(i)].checked);
-  });
+  RunCommand(
+      U("İşaretle/Kaldır"),
+      [&] {
+        app::BlockChecklist& list = workspace_->adalistbox();
+        for (int i = 0; i < list.Count(); ++i) list.SetChecked(i, !list.Items()[static_cast<std::size_t>(i)].checked);
+      },
+      nullptr, true);
 }
 
 void TForm1::OnKaldir() {
-  RunCommand(U("Kaldır"), [&] { workspace_->adalistbox().CheckAll(false); });
+  RunCommand(
+      U("Kaldır"), [&] { workspace_->adalistbox().CheckAll(false); }, nullptr, true);
 }
 
 void TForm1::OnMeskun() {
-  RunCommand(U("Meskun"), [&] {
-    // Blocks with more than four buildings.
-    db::Statement blocks = workspace_->Database().Prepare(std::string("SELECT ADA FROM ") + db::table::kYapi +
-                                                          " GROUP BY ADA HAVING COUNT(Kimlik) > 4");
-    while (blocks.Step()) {
-      try {
-        workspace_->adalistbox().Check(blocks.Text(0), true);
-      } catch (const std::exception&) {
-        // A value that cannot be read is passed over.
-      }
-    }
-  });
+  RunCommand(
+      U("Meskun"),
+      [&] {
+        // Blocks with more than four buildings.
+        db::Statement blocks = workspace_->Database().Prepare(std::string("SELECT ADA FROM ") + db::table::kYapi +
+                                                              " GROUP BY ADA HAVING COUNT(Kimlik) > 4");
+        while (blocks.Step()) {
+          try {
+            workspace_->adalistbox().Check(blocks.Text(0), true);
+          } catch (const std::exception&) {
+            // A value that cannot be read is passed over.
+          }
+        }
+      },
+      nullptr, true);
 }
 
 void TForm1::OnAdaSec() {
-  RunCommand(U("Seç"), [&] {
-    app::BlockChecklist& list = workspace_->adalistbox();
-    list.CheckAll(false);
-    const app::WindowState& window = workspace_->Window();
-    const std::optional<long long> first = WholeNumber(window.cxIlkAda);
-    const std::optional<long long> last = WholeNumber(window.cxSonAda);
-    if (!first || !last) {
-      throw std::runtime_error("\"" + window.cxIlkAda + "\" - \"" + window.cxSonAda +
-                               "\": ada numarası tam sayı değil");
-    }
-    // The range is read over the block numbers as whole numbers: one that
-    // is not makes the command fail, as a conversion in the query would.
-    std::vector<std::pair<long long, std::string>> chosen;
-    db::Statement blocks =
-        workspace_->Database().Prepare(std::string("SELECT adi FROM ") + db::table::kAda + " ORDER BY adi");
-    while (blocks.Step()) {
-      const std::string name = blocks.Text(0);
-      const std::optional<long long> number = WholeNumber(name);
-      if (!number) throw std::runtime_error("\"" + name + "\": ada numarası tam sayı değil");
-      if (*number >= *first && *number <= *last) chosen.emplace_back(*number, name);
-    }
-    std::sort(chosen.begin(), chosen.end());
-    for (const auto& [number, name] : chosen) list.Check(name, true);
-  });
+  RunCommand(
+      U("Seç"),
+      [&] {
+        app::BlockChecklist& list = workspace_->adalistbox();
+        list.CheckAll(false);
+        const app::WindowState& window = workspace_->Window();
+        const std::optional<long long> first = WholeNumber(window.cxIlkAda);
+        const std::optional<long long> last = WholeNumber(window.cxSonAda);
+        if (!first || !last) {
+          throw std::runtime_error("\"" + window.cxIlkAda + "\" - \"" + window.cxSonAda +
+                                   "\": ada numarası tam sayı değil");
+        }
+        // The range is read over the block numbers as whole numbers: one that
+        // is not makes the command fail, as a conversion in the query would.
+        std::vector<std::pair<long long, std::string>> chosen;
+        db::Statement blocks =
+            workspace_->Database().Prepare(std::string("SELECT adi FROM ") + db::table::kAda + " ORDER BY adi");
+        while (blocks.Step()) {
+          const std::string name = blocks.Text(0);
+          const std::optional<long long> number = WholeNumber(name);
+          if (!number) throw std::runtime_error("\"" + name + "\": ada numarası tam sayı değil");
+          if (*number >= *first && *number <= *last) chosen.emplace_back(*number, name);
+        }
+        std::sort(chosen.begin(), chosen.end());
+        for (const auto& [number, name] : chosen) list.Check(name, true);
+      },
+      nullptr, true);
 }
 
 // --- Tabaka Ayarları, Kroki Ayarları ---------------------------------------------------

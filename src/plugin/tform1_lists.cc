@@ -89,6 +89,12 @@ void TForm1::RefreshBlockList() {
   }
 }
 
+void TForm1::OnActiveDrawingChanged() {
+  // During a command the sketches come and go; its end refreshes the lists.
+  if (running_ || closed_ || !workspace_->IsOpen()) return;
+  RefreshLists();
+}
+
 void TForm1::RefreshSketchList() {
   sketches_->clear();
   sketch_folder_.clear();

@@ -446,8 +446,20 @@ QWidget* TForm1::BuildOperationsPage() {
   progress_ = new QProgressBar;
   progress_->setObjectName("pbIlerleme");
   progress_->hide();
+  stop_ = new QPushButton(U("Durdur"));
+  stop_->setObjectName("btnDurdur");
+  stop_->setToolTip(U("Çalışan işlem, üzerinde olduğu adayı ya da bölmeyi bitirince durur; yapılanlar kaydedilir."));
+  stop_->hide();
+  connect(stop_, &QPushButton::clicked, this, [this] {
+    ui_->RequestStop();
+    stop_->setEnabled(false);
+    progress_label_->setText(U("Durduruluyor..."));
+  });
+  auto* progress_row = new QHBoxLayout;
+  progress_row->addWidget(progress_, 1);
+  progress_row->addWidget(stop_);
   layout->addWidget(progress_label_);
-  layout->addWidget(progress_);
+  layout->addLayout(progress_row);
   layout->addWidget(log_, 2);
   return page;
 }

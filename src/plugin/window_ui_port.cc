@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QWidget>
 
 #include "plugin/dialog_sink.h"
@@ -28,11 +29,18 @@ WindowUiPort::~WindowUiPort() {
 
 void WindowUiPort::Log(const std::string& line) {
   log_.appendPlainText(Q(line));
+  // The newest line in sight, wherever the log was scrolled to.
+  log_.verticalScrollBar()->setValue(log_.verticalScrollBar()->maximum());
   if (on_log_) on_log_(line);
 }
 
 void WindowUiPort::Information(const std::string& text) { dialogs_.Information(&window_, Q(text)); }
-void WindowUiPort::Error(const std::string& text) { dialogs_.Error(&window_, Q(text)); }
+
+void WindowUiPort::Error(const std::string& text) {
+  // The box goes, the log keeps it.
+  Log(kErrorPrefix + text);
+  dialogs_.Error(&window_, Q(text));
+}
 bool WindowUiPort::Confirm(const std::string& text) { return dialogs_.Confirm(&window_, Q(text)); }
 
 std::optional<std::string> WindowUiPort::OpenFile(const std::string& caption, const std::string& filter) {

@@ -17,6 +17,9 @@ namespace kroki::plugin {
 
 class DialogSink;
 
+// What an error shown in a box is logged with.
+inline constexpr const char* kErrorPrefix = "HATA: ";
+
 class WindowUiPort final : public app::UiPort {
  public:
   WindowUiPort(QWidget& window, QPlainTextEdit& log, DialogSink& dialogs);
@@ -31,6 +34,10 @@ class WindowUiPort final : public app::UiPort {
   std::optional<std::string> ChooseFolder(const std::string& caption) override;
   void SetBusy(bool busy) override;
   void ProcessEvents() override;
+  bool StopRequested() override { return stop_requested_; }
+  // "Durdur": the running operation stops at its next block or sheet.
+  void RequestStop() { stop_requested_ = true; }
+  void ClearStop() { stop_requested_ = false; }
 
   // The window the boxes belong to, and a window of its own that a command
   // opens over it (see DialogSink::ShowWindow).
@@ -45,6 +52,7 @@ class WindowUiPort final : public app::UiPort {
   QPlainTextEdit& log_;
   DialogSink& dialogs_;
   int busy_depth_ = 0;
+  bool stop_requested_ = false;
   std::function<void(const std::string&)> on_log_;
 };
 

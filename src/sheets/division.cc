@@ -334,7 +334,17 @@ void btnAdabolClick(app::Workspace& workspace) {
     const std::map<std::string, HostWorldType> block_boxes = BlockBoxes(workspace);
     // The outlines of earlier divisions, by block, wherever they lie.
     const SheetLayerIndex earlier = SheetLayerIndex::Read(workspace.Host());
-    for (const std::string& ticked : workspace.adalistbox().Checked()) {
+    const std::vector<std::string> ticked_blocks = workspace.adalistbox().Checked();
+    for (std::size_t i = 0; i < ticked_blocks.size(); ++i) {
+      // A stop asked for between blocks: the blocks divided so far are
+      // kept whole.
+      ui.ProcessEvents();
+      if (ui.StopRequested()) {
+        ui.Log(std::to_string(i) + "/" + std::to_string(ticked_blocks.size()) + division_text::kStopped +
+               ticked_blocks[i]);
+        break;
+      }
+      const std::string& ticked = ticked_blocks[i];
       workspace.ResolveRoles();
       block = ticked;
       const auto box = block_boxes.find(block);

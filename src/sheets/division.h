@@ -23,6 +23,8 @@ inline constexpr const char* kError = "İterasyon işleminde hata oluştu..";
 // Our own line for a candidate that could not be merged although the pair
 // table offered it (see MergeBestPartner); it is passed over from then on.
 inline constexpr const char* kNotMerged = " birleştirilemedi, bölme aramasından çıkarıldı..";
+// Ours too: the run stopped at the user's word ("3/12" before it).
+inline constexpr const char* kStopped = " ada bölündü; DURDURULDU, bölünmeyen ilk ada: ";
 }  // namespace division_text
 
 // Divides every ticked block of the block list into sheets: parcels copied

@@ -1,6 +1,7 @@
 #include "sketch/default_template.h"
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "host/host_app.h"
 #include "host/object.h"
 #include "host/polyline.h"
+#include "sketch/sketch_run.h"
 #include "sketch/template_layers.h"
 
 namespace kroki::sketch {
@@ -211,6 +213,32 @@ void DrawDefaultTemplate(host::HostApp& host) {
   out.Area({tip, HostCoord(tail.X(), tip.Y() - half), notch}, north);
   out.Area({tip, notch, HostCoord(tail.X(), tip.Y() + half)}, north);
   out.Text(HostCoord(tail.X() - 5.0, tip.Y()), "K", 4.0, "M", north);
+}
+
+std::vector<std::string> MakeMissingSketchFiles(host::HostApp& host, const std::string& template_path,
+                                                const std::string& output_prefix) {
+  std::vector<std::string> made;
+  std::error_code error;
+  if (!template_path.empty() && !std::filesystem::exists(template_path, error)) {
+    const std::filesystem::path folder = std::filesystem::path(template_path).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder);
+    host.NewDrawing();
+    try {
+      DrawDefaultTemplate(host);
+      host.SaveDrawingAs(template_path);
+    } catch (...) {
+      host.RunCommand("CLOSE ACTIVEPROJECT");
+      throw;
+    }
+    host.RunCommand("CLOSE ACTIVEPROJECT");
+    made.push_back(template_path + ": the sketch template did not exist; the default template was written there");
+  }
+  const std::string folder = OutputFolderOf(output_prefix);
+  if (!std::filesystem::exists(folder, error)) {
+    std::filesystem::create_directories(folder);
+    made.push_back(folder + ": the folder of the sketches did not exist and was made");
+  }
+  return made;
 }
 
 }  // namespace kroki::sketch

@@ -40,4 +40,12 @@ const DefaultTemplateLayout& DefaultLayout();
 // The drawing is expected to be empty.
 void DrawDefaultTemplate(host::HostApp& host);
 
+// What a project's first sketch run needs and may lack: the template file
+// at template_path (the default template, drawn into a new drawing of
+// host, saved there, its folder made, and closed again) and the folder of
+// output_prefix. Returns a line for each thing made. Throws when one
+// cannot be made (a folder that cannot be written); what was made stays.
+std::vector<std::string> MakeMissingSketchFiles(host::HostApp& host, const std::string& template_path,
+                                                const std::string& output_prefix);
+
 }  // namespace kroki::sketch

@@ -67,6 +67,8 @@ constexpr const char* kProjectFile =
     " Nolu kümenin krokisi projenin kendi dosyasının yerine yazılamaz, kroki yazılmadı...";
 constexpr const char* kSharedKey = " Nolu küme anahtarını birden çok küme taşıyor (";
 constexpr const char* kSharedKeyEnd = "), hiçbirinin krokisi yazılmadı...";
+constexpr const char* kStopped = "DURDURULDU: ";
+constexpr const char* kStoppedEnd = " ve sonrası yazılmadı...";
 }  // namespace text
 
 // The command that closes the active drawing and brings back the one
@@ -213,6 +215,15 @@ class SketchRun {
   bool SheetIsBuildable(const HostObject& outline, const std::optional<std::string>& file);
   bool BuildSketch(const HostObject& outline, int outline_index, const std::string& block, int sheet_count,
                    BlockLayers& layers);
+  // True once the user asked to stop; logs, once, what is left unwritten
+  // from next on.
+  bool Stopping(const std::string& next) {
+    if (result_.stopped) return true;
+    if (!ui_.StopRequested()) return false;
+    result_.stopped = true;
+    ui_.Log(text::kStopped + next + text::kStoppedEnd);
+    return true;
+  }
   void Report(const std::string& block, int done, int skipped, int total) {
     if (options_.progress) {
       options_.progress({block, done, skipped, total, std::chrono::steady_clock::now() - started_});
@@ -276,6 +287,7 @@ SketchRunResult SketchRun::Run() {
   ui.Log(std::string(text::kStart) + sheets::NowText());
   for (const std::string& block : workspace_.adalistbox().Checked()) {
     ui.ProcessEvents();
+    if (Stopping(block + " adası")) break;
     try {
       if (workspace_.Window().cxClearBolme) sheets::RenumberSheets(workspace_, block);
       BuildBlockSketches(block);
@@ -330,6 +342,7 @@ void SketchRun::BuildBlockSketches(const std::string& block) {
     BlockLayers layers = BuildLayerList(workspace_, mode_);
     const int outline_layer = host_.Layers().IndexOf(sheets::kSheetLayer);
     for (const SketchSheet& sheet : sheets) {
+      if (Stopping(sheet.giscode)) break;
       // Said already: before the blocks, or in the block's error box.
       if (unwritable_keys_.contains(sheet.giscode) || shared_keys.contains(sheet.giscode)) {
         ++skipped;

@@ -39,6 +39,7 @@ struct SketchRunOptions {
 struct SketchRunResult {
   std::vector<std::string> files;  // every sketch written, in the order written
   int failed_blocks = 0;
+  bool stopped = false;  // the user asked to stop before the last sheet
 };
 
 // The sketch run on the active (project) drawing: rebuilds the sheet table

@@ -353,6 +353,53 @@ TEST_F(CadHostTest, DocumentsStackAndCommands) {
   EXPECT_EQ(host_.DrawingExtent(), HostWorldType(HostCoord(kX - 0.05, kY - 0.05), HostCoord(kX + 10, kY + 50)));
 }
 
+// What a front end asks before closing: whether the active drawing holds
+// changes its file lacks, after each thing that may happen to it.
+TEST_F(CadHostTest, ADrawingIsModifiedUntilSavedToItsOwnFile) {
+  testing::TempDir dir;
+  const std::string file = dir.File("proje.ncz");
+  EXPECT_TRUE(host_.ActiveDrawingModified()) << "made and drawn on, never saved";
+  host_.SaveDrawingAs(file);
+  EXPECT_FALSE(host_.ActiveDrawingModified()) << "saved";
+  host_.AddObject(host_.MakePointObject(HostCoord(kX, kY), "N1", "", points_));
+  EXPECT_TRUE(host_.ActiveDrawingModified()) << "an object added";
+  host_.SaveDrawingAs(dir.File("disari.dxf"));
+  EXPECT_TRUE(host_.ActiveDrawingModified()) << "exported to another file";
+  host_.SaveDrawingAs(file);
+  EXPECT_FALSE(host_.ActiveDrawingModified()) << "saved again (appended)";
+  host_.DeleteObject(parcel_index_[0]);
+  host_.SaveDrawingAs(file);
+  EXPECT_FALSE(host_.ActiveDrawingModified()) << "saved again (whole)";
+  host_.OpenDrawing(file);
+  EXPECT_FALSE(host_.ActiveDrawingModified()) << "opened";
+  host_.OpenTemplate(file);
+  EXPECT_FALSE(host_.ActiveDrawingModified()) << "a template's copy";
+  host_.Layers().AddLayer("YENI", 1);
+  EXPECT_TRUE(host_.ActiveDrawingModified()) << "a layer added to the copy";
+}
+
+// Any open drawing can be made the active one; the others keep their
+// order, so that closing it brings back the one active before.
+TEST_F(CadHostTest, AnOpenDrawingIsMadeActiveByItsFile) {
+  testing::TempDir dir;
+  const std::string first = dir.File("first.ncz");
+  const std::string second = dir.File("second.ncz");
+  host_.SaveDrawingAs(first);
+  host_.NewDocument();
+  host_.SaveDrawingAs(second);
+  host_.OpenTemplate(first);  // an untitled copy on top
+  ASSERT_EQ(host_.DocumentCount(), 3);
+  EXPECT_TRUE(host_.ActivateDrawing(first));
+  EXPECT_EQ(host_.ActiveDrawingPath(), std::filesystem::absolute(first).string());
+  EXPECT_EQ(host_.DocumentAt(0).Path(), std::filesystem::absolute(second).string());
+  EXPECT_EQ(host_.DocumentAt(1).Path(), "");
+  EXPECT_FALSE(host_.ActivateDrawing(dir.File("none.ncz")));
+  EXPECT_EQ(host_.ActiveDrawingPath(), std::filesystem::absolute(first).string());
+  EXPECT_THROW(host_.ActivateDocument(3), HostError);
+  host_.RunCommand("CLOSE ACTIVEPROJECT");
+  EXPECT_EQ(host_.ActiveDrawingPath(), "");
+}
+
 TEST_F(CadHostTest, AScanOfAClosedDrawingEnds) {
   testing::TempDir dir;
   host_.SaveDrawingAs(dir.File("a.ncz"));

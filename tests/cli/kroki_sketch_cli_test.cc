@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,16 +58,14 @@ TEST(KrokiSketchCli, EverySheetGetsItsSketchWithEveryParcelOfTheSheet) {
   TempDir dir;
   std::filesystem::create_directories(dir.File("templates"));
   const SketchProject project(dir);
-  const auto run = RunKroki("sketch " + project.Files() + " --all --out " + ShellQuote(project.folder) + " --pdf");
-  // The output folder does not exist yet: one clear line, no sketch.
-  EXPECT_EQ(run.exit_code, 1) << run.output;
-  EXPECT_NE(run.output.find("does not exist"), std::string::npos) << run.output;
-
-  std::filesystem::create_directories(project.folder);
+  // The output folder does not exist yet: the run makes it and says so.
   const std::string book = dir.File("kroki.pdf");
   const auto sketched = RunKroki("sketch " + project.Files() + " --all --out " + ShellQuote(project.folder) +
                                  " --pdf --book " + ShellQuote(book));
   ASSERT_EQ(sketched.exit_code, 0) << sketched.output;
+  EXPECT_NE(sketched.output.find(project.folder + "/: the folder of the sketches did not exist and was made"),
+            std::string::npos)
+      << sketched.output;
   // The book has a page per sheet, A3 landscape at true size.
   const auto sheets = RunKroki("sheets " + ShellQuote(project.database));
   const auto info = testing::Run("pdfinfo " + ShellQuote(book));
@@ -116,35 +115,52 @@ TEST(KrokiSketchCli, ABlockMuchLongerThanTheSheetStaysInTheFreeDrawingArea) {
   EXPECT_NE(check.output.find(" sketches, 0 faults"), std::string::npos) << check.output;
 }
 
-// A new project without a template file: the run takes the built-in
-// default template, says so in one line, writes nothing where the template
-// belongs, and the sketches are those of the default template's file.
-TEST(KrokiSketchCli, WithoutATemplateFileTheBuiltInOneIsUsedAndSaidOnce) {
+// A new project's first run: the default template is written where the
+// profile names it and the sketch folder is made, each said once, and the
+// sketches are those of "kroki template new"'s file. Where the template
+// cannot be written, the built-in one serves the run and it says why.
+TEST(KrokiSketchCli, AFirstRunMakesTheTemplateAndTheSketchFolder) {
   TempDir dir;
   std::filesystem::create_directories(dir.File("templates"));
   const SketchProject project(dir);
   const std::string template_file = dir.File("templates/kroki_sablon.ncz");
   std::filesystem::remove(template_file);
-  std::filesystem::create_directories(project.folder);
-  const auto built_in = RunKroki("sketch " + project.Files() + " --blocks 101 --out " + ShellQuote(project.folder));
-  ASSERT_EQ(built_in.exit_code, 0) << built_in.output;
-  const std::string said =
-      template_file + ": the sketch template does not exist; the built-in default template is used";
-  const std::size_t first = built_in.output.find(said);
-  EXPECT_NE(first, std::string::npos) << built_in.output;
-  EXPECT_EQ(built_in.output.find(said, first + 1), std::string::npos) << "said more than once";
-  EXPECT_FALSE(std::filesystem::exists(template_file));
-  const std::string sketch = testing::FileText(project.folder + "/101_1.ncz");
-  ASSERT_FALSE(sketch.empty());
+  const auto first = RunKroki("sketch " + project.Files() + " --blocks 101 --out " + ShellQuote(project.folder));
+  ASSERT_EQ(first.exit_code, 0) << first.output;
+  for (const std::string& said :
+       {template_file + ": the sketch template did not exist; the default template was written there",
+        project.folder + "/: the folder of the sketches did not exist and was made"}) {
+    const std::size_t at = first.output.find(said);
+    EXPECT_NE(at, std::string::npos) << said << "\n" << first.output;
+    EXPECT_EQ(first.output.find(said, at + 1), std::string::npos) << "said more than once: " << said;
+  }
+  ASSERT_TRUE(std::filesystem::exists(template_file));
+  ASSERT_FALSE(testing::FileText(project.folder + "/101_1.ncz").empty());
 
-  SketchProject::Must("template new " + ShellQuote(template_file));
+  const std::string own = dir.File("own.ncz");
+  SketchProject::Must("template new " + ShellQuote(own));
   const std::string with_file = dir.File("with_file");
   std::filesystem::create_directories(with_file);
   SketchProject::Must("sketch " + project.Files() + " --blocks 101 --out " + ShellQuote(with_file));
   const auto info = [](const std::string& file) {
-    return RunKroki("info " + ShellQuote(file)).output.substr(file.size());
+    const std::string described = RunKroki("info " + ShellQuote(file)).output;
+    return described.substr(std::min(described.find("Objects:"), described.size()));
   };
+  EXPECT_EQ(info(template_file), info(own));
   EXPECT_EQ(info(project.folder + "/101_1.ncz"), info(with_file + "/101_1.ncz"));
+
+  // A file where the template's folder should be.
+  std::filesystem::remove_all(dir.File("templates"));
+  std::ofstream(dir.File("templates")) << "no folder";
+  const std::string built_in_folder = dir.File("built_in");
+  std::filesystem::create_directories(built_in_folder);
+  const auto built_in = RunKroki("sketch " + project.Files() + " --blocks 101 --out " + ShellQuote(built_in_folder));
+  ASSERT_EQ(built_in.exit_code, 0) << built_in.output;
+  EXPECT_NE(built_in.output.find(template_file + ": the sketch template does not exist and cannot be written ("),
+            std::string::npos)
+      << built_in.output;
+  EXPECT_NE(built_in.output.find("); the built-in default template is used"), std::string::npos) << built_in.output;
+  EXPECT_EQ(info(built_in_folder + "/101_1.ncz"), info(with_file + "/101_1.ncz"));
 }
 
 // With --pdf a block's progress line says that its sketches and their

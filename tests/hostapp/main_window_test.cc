@@ -2,19 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QStandardItemModel>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <filesystem>
 #include <fstream>
 
 #include <string>
 #include <vector>
 
 #include "cadhost/files.h"
+#include "db/database.h"
 #include "hostapp/drawing_view.h"
 #include "hostapp/layer_panel.h"
 #include "hostapp/tool_library.h"
@@ -70,6 +75,133 @@ TEST_F(MainWindowTest, ShowsTheOpenDrawingsAsTheHostStacksThem) {
   EXPECT_EQ(DocumentNames(), QStringList({"proje.ncz"}));
   EXPECT_EQ(window_->Documents()->currentIndex(), 0);
   EXPECT_TRUE(messages_.empty());
+}
+
+// The list keeps the order of opening and lets any open drawing be the
+// active one; two drawings of one name are told apart by their folders.
+TEST_F(MainWindowTest, TheDrawingListSwitchesBetweenOpenDrawings) {
+  const std::string other = dir_.File("baska/proje.ncz");
+  std::filesystem::create_directory(dir_.File("baska"));
+  std::filesystem::copy_file(project_, other);
+  ASSERT_TRUE(window_->OpenDrawingFile(QString::fromStdString(project_)));
+  ASSERT_TRUE(window_->OpenDrawingFile(QString::fromStdString(other)));
+  const QStringList names = DocumentNames();
+  ASSERT_EQ(names.size(), 2);
+  EXPECT_EQ(names[0], QString("proje.ncz (%1)").arg(QString::fromStdString(dir_.Path().string())));
+  EXPECT_EQ(names[1], QString("proje.ncz (%1)").arg(QString::fromStdString(dir_.File("baska"))));
+  EXPECT_EQ(window_->Documents()->currentIndex(), 1);
+  // Every item can be chosen; choosing the first makes it active, and the
+  // list stays in the order of opening.
+  auto* model = qobject_cast<QStandardItemModel*>(window_->Documents()->model());
+  ASSERT_NE(model, nullptr);
+  EXPECT_TRUE(model->item(0)->isEnabled());
+  emit window_->Documents()->activated(0);
+  EXPECT_EQ(host_.Active().Path(), std::filesystem::absolute(project_).string());
+  EXPECT_EQ(DocumentNames(), names);
+  EXPECT_EQ(window_->Documents()->currentIndex(), 0);
+  // Closing the active one brings back the one active before it.
+  host_.RunCommand("CLOSE ACTIVEPROJECT");
+  EXPECT_EQ(host_.Active().Path(), std::filesystem::absolute(other).string());
+  EXPECT_EQ(DocumentNames(), QStringList({"proje.ncz"}));
+}
+
+// A changed drawing shows "*" and is asked about before it closes, by
+// "Çizimi Kapat" and by closing the window; each answer does what it says.
+TEST_F(MainWindowTest, AChangedDrawingIsAskedAboutBeforeItCloses) {
+  struct Case {
+    const char* name;
+    bool whole_window;  // the window closes (Çıkış), not just the drawing
+    MainWindow::SaveAnswer answer;
+    bool closed;
+    std::size_t objects_on_disk;  // the drawing had 5, one is added
+  };
+  using A = MainWindow::SaveAnswer;
+  const std::string original = dir_.File("asil.ncz");
+  std::filesystem::copy_file(project_, original);
+  for (const Case& c :
+       {Case{"close drawing, Kaydet", false, A::kSave, true, 6},
+        Case{"close drawing, Kaydetme", false, A::kDiscard, true, 5},
+        Case{"close drawing, İptal", false, A::kCancel, false, 5}, Case{"quit, Kaydet", true, A::kSave, true, 6},
+        Case{"quit, Kaydetme", true, A::kDiscard, true, 5}, Case{"quit, İptal", true, A::kCancel, false, 5}}) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::copy_file(original, project_, std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(window_->OpenDrawingFile(QString::fromStdString(project_)));
+    if (!window_->isVisible()) window_->show();
+    EXPECT_FALSE(window_->windowTitle().contains('*'));
+    std::vector<QString> asked;
+    window_->SetSaveQuestion([&](const QString& drawing) {
+      asked.push_back(drawing);
+      return c.answer;
+    });
+    host_.AddObject(host_.MakePointObject(host_.NewCoord(5.0, 5.0), "N1", "", host_.Layers().IndexOf("ADA")));
+    QTest::qWait(400);  // the title follows the drawing
+    EXPECT_EQ(window_->windowTitle(), "proje.ncz* - Kroki");
+    if (c.whole_window) {
+      window_->close();
+    } else {
+      QAction* close = nullptr;
+      for (QAction* action : window_->findChildren<QAction*>()) {
+        if (action->text() == "Çizimi &Kapat") close = action;
+      }
+      ASSERT_NE(close, nullptr);
+      close->trigger();
+    }
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "proje.ncz*");
+    EXPECT_EQ(c.whole_window ? !window_->isVisible() : host_.DocumentCount() == 0, c.closed);
+    EXPECT_EQ(cadhost::ReadDrawing(project_)->ObjectCount(), c.objects_on_disk);
+    while (host_.HasActive()) host_.RunCommand("CLOSE ACTIVEPROJECT");
+  }
+}
+
+// "Düzen > Geri Al" takes back the last command on the project of the
+// active drawing (here a division made on the command line) and shows the
+// drawing as it was; "Yinele" does it again.
+TEST_F(MainWindowTest, UndoAndRedoTakeACommandBackFromDrawingAndDatabase) {
+  const std::string drawing = dir_.File("ada/proje.ncz");
+  const std::string database = dir_.File("ada/proje.kdb");
+  std::filesystem::create_directory(dir_.File("ada"));
+  const std::string quoted = kroki::testing::ShellQuote(drawing) + " --db " + kroki::testing::ShellQuote(database);
+  for (const std::string& command : {"sample --blocks 2 --seed 5 --db " + kroki::testing::ShellQuote(database) + " " +
+                                         kroki::testing::ShellQuote(drawing),
+                                     "read " + quoted, "divide --all " + quoted}) {
+    const auto result = kroki::testing::RunKroki(command);
+    ASSERT_EQ(result.exit_code, 0) << command << "\n" << result.output;
+  }
+  const auto outlines = [&] {
+    const int layer = host_.Layers().IndexOf("PARSELKUME");
+    return layer < 0 ? 0 : static_cast<int>(host_.Active().OnLayers({layer}).size());
+  };
+  const auto sheets = [&] {
+    db::Database project(database, "");
+    return std::get<std::int64_t>(project.QueryValue("SELECT count(*) FROM parselkume"));
+  };
+  ASSERT_TRUE(window_->OpenDrawingFile(QString::fromStdString(drawing)));
+  const int divided = outlines();
+  ASSERT_GT(divided, 0);
+  auto* undo = window_->findChild<QAction*>("actionGeriAl");
+  auto* redo = window_->findChild<QAction*>("actionYinele");
+  ASSERT_NE(undo, nullptr);
+  ASSERT_NE(redo, nullptr);
+
+  // With unsaved changes the drawing is not read again over them.
+  host_.AddObject(host_.MakePointObject(host_.NewCoord(5.0, 5.0), "N1", "", 0));
+  EXPECT_FALSE(window_->UndoCommand());
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_NE(messages_[0].find("kaydedilmemiş"), std::string::npos) << messages_[0];
+  host_.RunCommand("CLOSE ACTIVEPROJECT");
+  ASSERT_TRUE(window_->OpenDrawingFile(QString::fromStdString(drawing)));
+
+  undo->trigger();
+  EXPECT_EQ(outlines(), 0);
+  EXPECT_EQ(sheets(), 0);
+  EXPECT_EQ(host_.DocumentCount(), 1);
+  EXPECT_FALSE(host_.Active().Modified());
+  EXPECT_EQ(window_->statusBar()->currentMessage(), "Geri alındı: kroki: divided");
+  redo->trigger();
+  EXPECT_EQ(outlines(), divided);
+  EXPECT_GT(sheets(), 0);
+  EXPECT_EQ(messages_.size(), 1u);
 }
 
 TEST_F(MainWindowTest, ADrawingThatFailsToOpenLeavesTheOpenOnesAndSaysWhy) {

@@ -40,6 +40,8 @@ class ForwardingHost final : public host::HostApp {
   void RunCommand(const std::string& command) override { inner_.RunCommand(command); }
   std::string GetSystemValue(int code) const override { return inner_.GetSystemValue(code); }
   std::string ActiveDrawingPath() const override { return inner_.ActiveDrawingPath(); }
+  bool ActiveDrawingModified() const override { return inner_.ActiveDrawingModified(); }
+  bool ActivateDrawing(const std::string& path) override { return inner_.ActivateDrawing(path); }
   void SetCurrentLayer(int layer) override { inner_.SetCurrentLayer(layer); }
   int CurrentLayer() const override { return inner_.CurrentLayer(); }
   host::DrawingUnits Units() const override { return inner_.Units(); }

@@ -42,6 +42,7 @@
 #include "plugin/dialog_sink.h"
 #include "plugin/plugin_test_support.h"
 #include "plugin/window/window_fixture.h"
+#include "sheets/sheet_layers.h"
 #include "sketch/sketch_layers.h"
 #include "test_support.h"
 
@@ -412,8 +413,12 @@ TEST_F(TForm1Test, SketchRunNeverWritesOverTheProjectDrawing) {
   std::filesystem::create_directory(project_.Dir().Path() / "kroki");
   const std::string drawing = project_.Dir().File("kroki/101_1.ncz");
   std::filesystem::copy_file(project_.Drawing(), drawing);
+  // The surveyor works on that drawing: the window is opened on it.
+  window_->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   host_.RunCommand("CLOSE ACTIVEPROJECT");
   host_.OpenDrawing(drawing);
+  Open();
   Find<QPushButton>("btnGrafikOku")->click();
   Find<QListWidget>("adalistbox")->item(0)->setCheckState(Qt::Checked);
   Find<QPushButton>("btnAdabol")->click();
@@ -421,13 +426,12 @@ TEST_F(TForm1Test, SketchRunNeverWritesOverTheProjectDrawing) {
   EXPECT_NE(Log().toStdString().find("101_1 Nolu kümenin krokisi projenin kendi dosyasının yerine yazılamaz"),
             std::string::npos)
       << Log().toStdString();
-  // Still the project drawing as it was opened (the window saves no
-  // drawing of its own accord).
-  const auto bytes = [](const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  };
-  EXPECT_EQ(bytes(drawing), bytes(project_.Drawing()));
+  // Still the project drawing, saved with its division, not a sketch.
+  cadhost::CadHost saved;
+  saved.OpenDrawing(drawing);
+  EXPECT_GT(saved.Layers().IndexOf(sheets::kSheetLayer), 0);
+  EXPECT_LT(saved.Layers().IndexOf("SABLON_CERCEVE"), 0);
+  EXPECT_FALSE(saved.Active().OnLayers({saved.Layers().IndexOf("PARSEL")}).empty());
 }
 
 // A command line run that holds the project: the window's command does

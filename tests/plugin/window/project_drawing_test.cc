@@ -1,0 +1,177 @@
+// The tool window keeps the project drawing and the project database
+// together, as the command line does: a command that changes the project
+// saves the drawing it changed before its database work is kept, works on
+// the project drawing whatever the view shows, and on a failure leaves both
+// as their files held them.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "app/undo_record.h"
+#include "cadhost/cad_host.h"
+#include "cadhost/files.h"
+#include "checks/check_texts.h"
+#include "db/database.h"
+#include "plugin/window/window_fixture.h"
+#include "sheets/sheet_layers.h"
+
+namespace kroki::testing {
+namespace {
+
+class ProjectDrawingTest : public TForm1Test {
+ protected:
+  // The rows of the sheet table and the outlines of the project drawing's
+  // file.
+  int SheetRows() {
+    return static_cast<int>(
+        std::get<std::int64_t>(window_->Session().Database().QueryValue("SELECT count(*) FROM parselkume")));
+  }
+  static int OutlinesOnDisk(const std::string& drawing) {
+    const std::unique_ptr<cadhost::Document> saved = cadhost::ReadDrawing(drawing);
+    const int layer = saved->IndexOfLayer(sheets::kSheetLayer);
+    return layer < 0 ? 0 : static_cast<int>(saved->OnLayers({layer}).size());
+  }
+  static std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::string FirstSheet() {
+    return std::get<std::string>(
+        window_->Session().Database().QueryValue("SELECT giscode FROM parselkume ORDER BY giscode LIMIT 1"));
+  }
+  void TickFirstBlock() { Find<QListWidget>("adalistbox")->item(0)->setCheckState(Qt::Checked); }
+};
+
+// After every command that changes the project, the drawing's file holds
+// what the command did (the window shows no unsaved change) and agrees
+// with the database: a close and reopen loses nothing.
+TEST_F(ProjectDrawingTest, CommandsThatChangeTheProjectSaveItsDrawing) {
+  struct Step {
+    const char* button;
+    const char* caption;
+  };
+  for (const Step& step :
+       {Step{"btnGrafikOku", "Grafik oku"}, Step{"btnAdabol", "Ada Böl"}, Step{"btnKontrol", "Kontrol"}}) {
+    SCOPED_TRACE(step.caption);
+    if (std::string(step.button) == "btnAdabol") TickFirstBlock();
+    Find<QPushButton>(step.button)->click();
+    ASSERT_TRUE(dialogs_.errors.empty()) << dialogs_.errors.front();
+    EXPECT_EQ(host_.ActiveDrawingPath(), std::filesystem::absolute(project_.Drawing()).string());
+    EXPECT_FALSE(host_.ActiveDrawingModified());
+    EXPECT_EQ(cadhost::ReadDrawing(project_.Drawing())->ObjectCount(), host_.Active().ObjectCount());
+    if (std::string(step.button) == "btnAdabol") {
+      EXPECT_GT(SheetRows(), 0);
+      EXPECT_EQ(OutlinesOnDisk(project_.Drawing()), SheetRows());
+    }
+  }
+  // Each command can be taken back, the last first.
+  EXPECT_EQ(app::UndoRecord(project_.Drawing()).NextUndo()->caption, "Kontrol");
+  // The checks' marks are in the file too.
+  EXPECT_GE(cadhost::ReadDrawing(project_.Drawing())->IndexOfLayer(checks::kErrorLayer), 0);
+}
+
+// A sketch opened to look at stays as it is: the command works on the
+// project drawing, which it brings back to the view.
+TEST_F(ProjectDrawingTest, CommandsWorkOnTheProjectDrawingWhateverTheViewShows) {
+  Find<QPushButton>("btnGrafikOku")->click();
+  const std::string sketch = project_.Dir().File("bakilan.ncz");
+  std::filesystem::copy_file(project_.Drawing(), sketch);
+  const std::string sketch_bytes = Bytes(sketch);
+  host_.OpenDrawing(sketch);
+  ASSERT_EQ(host_.DocumentCount(), 2);
+  Find<QPushButton>("btnKontrol")->click();
+  ASSERT_TRUE(dialogs_.errors.empty()) << dialogs_.errors.front();
+  EXPECT_EQ(host_.ActiveDrawingPath(), std::filesystem::absolute(project_.Drawing()).string());
+  EXPECT_GE(host_.Active().IndexOfLayer(checks::kErrorLayer), 0);
+  const cadhost::Document& looked_at = host_.DocumentAt(0);
+  EXPECT_EQ(looked_at.Path(), std::filesystem::absolute(sketch).string());
+  EXPECT_LT(looked_at.IndexOfLayer(checks::kErrorLayer), 0);
+  EXPECT_FALSE(looked_at.Modified());
+  EXPECT_EQ(Bytes(sketch), sketch_bytes);
+}
+
+// With its project drawing closed a command says so and changes nothing,
+// whatever other drawing is open.
+TEST_F(ProjectDrawingTest, ACommandWhoseProjectDrawingIsClosedSaysSo) {
+  Find<QPushButton>("btnGrafikOku")->click();
+  const std::string other = project_.Dir().File("baska.ncz");
+  std::filesystem::copy_file(project_.Drawing(), other);
+  host_.RunCommand("CLOSE ACTIVEPROJECT");
+  host_.OpenDrawing(other);
+  TickFirstBlock();
+  Find<QPushButton>("btnAdabol")->click();
+  const std::string expected = "\"Ada Böl\" çalıştırılmadı: proje çizimi açık değil (" +
+                               std::filesystem::absolute(project_.Drawing()).string() + ")";
+  EXPECT_NE(Log().toStdString().find(expected), std::string::npos) << Log().toStdString();
+  ASSERT_EQ(dialogs_.errors.size(), 1u);
+  EXPECT_EQ(dialogs_.errors[0], expected);
+  EXPECT_EQ(SheetRows(), 0);
+  EXPECT_FALSE(host_.ActiveDrawingModified());
+  EXPECT_EQ(OutlinesOnDisk(other), 0);
+}
+
+// The drawing's file changed behind the window's back (another program
+// saved it): the save refuses, the division's database work goes back,
+// and the window reads the drawing again as the file holds it now.
+TEST_F(ProjectDrawingTest, ASaveThatFailsTakesTheCommandBackFromBoth) {
+  Find<QPushButton>("btnGrafikOku")->click();
+  ASSERT_TRUE(dialogs_.errors.empty()) << dialogs_.errors.front();
+  std::size_t objects_elsewhere = 0;
+  {
+    cadhost::CadHost elsewhere;
+    elsewhere.OpenDrawing(project_.Drawing());
+    elsewhere.AddObject(elsewhere.MakePointObject(elsewhere.NewCoord(1.0, 1.0), "N1", "", 0));
+    elsewhere.SaveDrawingAs(project_.Drawing());
+    objects_elsewhere = elsewhere.Active().ObjectCount();
+  }
+  TickFirstBlock();
+  Find<QPushButton>("btnAdabol")->click();
+  ASSERT_EQ(dialogs_.errors.size(), 1u);
+  EXPECT_NE(dialogs_.errors[0].find("changed on disk"), std::string::npos) << dialogs_.errors[0];
+  EXPECT_NE(Log().toStdString().find("Proje çizimi dosyasındaki haliyle yeniden açıldı"), std::string::npos)
+      << Log().toStdString();
+  EXPECT_EQ(SheetRows(), 0);
+  EXPECT_EQ(OutlinesOnDisk(project_.Drawing()), 0);
+  // The division changed nothing: there is nothing of it to undo.
+  EXPECT_EQ(app::UndoRecord(project_.Drawing()).NextUndo()->caption, "Grafik oku");
+  EXPECT_EQ(host_.DocumentCount(), 1);
+  EXPECT_EQ(host_.Active().ObjectCount(), objects_elsewhere);
+  EXPECT_FALSE(host_.ActiveDrawingModified());
+  // The next division works on what the file holds now, and keeps it.
+  Find<QPushButton>("btnAdabol")->click();
+  EXPECT_EQ(dialogs_.errors.size(), 1u);
+  EXPECT_GT(SheetRows(), 0);
+  EXPECT_EQ(OutlinesOnDisk(project_.Drawing()), SheetRows());
+  EXPECT_EQ(cadhost::ReadDrawing(project_.Drawing())->ObjectCount(), host_.Active().ObjectCount());
+}
+
+// A new project has no template file and no sketch folder: the first
+// "Kroki Oluştur" makes both, says so, and writes the sketches.
+TEST_F(ProjectDrawingTest, TheFirstSketchRunMakesTheTemplateAndTheSketchFolder) {
+  ASSERT_FALSE(std::filesystem::exists(project_.Dir().File("templates")));
+  ASSERT_FALSE(std::filesystem::exists(project_.Dir().File("kroki")));
+  Find<QPushButton>("btnGrafikOku")->click();
+  TickFirstBlock();
+  Find<QPushButton>("btnAdabol")->click();
+  Find<QPushButton>("btnkroki")->click();
+  ASSERT_TRUE(dialogs_.errors.empty()) << dialogs_.errors.front();
+  const std::string log = Log().toStdString();
+  EXPECT_NE(log.find("templates/kroki_sablon.ncz: the sketch template did not exist; the default template was "
+                     "written there"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("kroki/: the folder of the sketches did not exist and was made"), std::string::npos) << log;
+  EXPECT_TRUE(std::filesystem::is_regular_file(project_.Dir().File("templates/kroki_sablon.ncz")));
+  EXPECT_TRUE(std::filesystem::is_regular_file(project_.Dir().File("kroki/" + FirstSheet() + ".ncz")));
+  // The project drawing is the active one again, saved.
+  EXPECT_EQ(host_.ActiveDrawingPath(), std::filesystem::absolute(project_.Drawing()).string());
+  EXPECT_FALSE(host_.ActiveDrawingModified());
+}
+
+}  // namespace
+}  // namespace kroki::testing
