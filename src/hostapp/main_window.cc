@@ -269,7 +269,9 @@ void MainWindow::CloseDrawing() { CloseActiveAsking(); }
 
 bool MainWindow::SaveOrDiscardActive() {
   if (!host_.HasActive() || !host_.Active().Modified()) return true;
-  switch (ask_save_(DocumentTitle(host_.DocumentCount() - 1))) {
+  QString name = DocumentTitle(host_.DocumentCount() - 1);
+  if (name.endsWith('*')) name.chop(1);
+  switch (ask_save_(name)) {
     case SaveAnswer::kSave:
       return Save();
     case SaveAnswer::kDiscard:

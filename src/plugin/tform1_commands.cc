@@ -35,10 +35,6 @@ namespace {
 
 constexpr const char* kNoBlockTicked = "Hiç ada seçilmedi";
 
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 // A whole number written as text, without blanks or signs other than '-'.
 std::optional<long long> WholeNumber(const std::string& text) {
   long long value = 0;
@@ -200,9 +196,10 @@ void TForm1::OnAdaBol() {
         const int blocks = static_cast<int>(workspace_->adalistbox().Checked().size());
         StartProgress(U("Ada Böl"), blocks);
         ui_->SetLogListener([this](const std::string& line) {
-          const std::string started = sheets::division_text::kBlockStarted;
-          if (EndsWith(line, started)) {
-            StepProgress(U("Ada %1").arg(QString::fromStdString(line.substr(0, line.size() - started.size()))));
+          // "103 Nolu Ada İşleme Başlandı..02:09:23": the time follows.
+          const std::size_t started = line.find(sheets::division_text::kBlockStarted);
+          if (started != std::string::npos && started > 0) {
+            StepProgress(U("Ada %1").arg(QString::fromStdString(line.substr(0, started))));
           }
         });
         sheets::btnAdabolClick(*workspace_);

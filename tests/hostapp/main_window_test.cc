@@ -147,7 +147,7 @@ TEST_F(MainWindowTest, AChangedDrawingIsAskedAboutBeforeItCloses) {
       close->trigger();
     }
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0], "proje.ncz*");
+    EXPECT_EQ(asked[0], "proje.ncz");
     EXPECT_EQ(c.whole_window ? !window_->isVisible() : host_.DocumentCount() == 0, c.closed);
     EXPECT_EQ(cadhost::ReadDrawing(project_)->ObjectCount(), c.objects_on_disk);
     while (host_.HasActive()) host_.RunCommand("CLOSE ACTIVEPROJECT");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -54,6 +55,8 @@ TEST_F(StopAndTicksTest, DurdurStopsTheDivisionAfterTheBlockItIsOn) {
     if (!pressed && Log().contains(U("Nolu Ada İşleme Başlandı"))) {
       pressed = true;
       EXPECT_FALSE(stop->isHidden());
+      // The progress follows the blocks begun.
+      EXPECT_GE(Find<QProgressBar>("pbIlerleme")->value(), 1);
       stop->click();
     }
   });
