@@ -39,6 +39,8 @@ struct WindowState {
   std::string cxSonAda;  // "Son Ada"
   // "Kroki Ayarları"/"Ayarlar2".
   bool cbKrokiDuzenle = true;  // "Kroki Düzenle"
+  bool sketch_pdf = false;     // "PDF de oluştur": each sketch also as an A3 PDF beside it
+  bool sketch_book = false;    // "Kitap PDF": the run's sketches in one PDF, in sheet order
   bool cxClearBolme = false;   // "Bölmeleri Sırala"
   // Hidden switches.
   bool cxNcUnion = true;                // "NcUnion": the host's union in the division

@@ -368,13 +368,8 @@ void RunSketch(const SketchOptions& options) {
   }
   const db::Profile& profile = workspace.Profile();
   cadhost::render::RenderOptions paper;
-  // The template's sheet at its true size: 1 template unit is 1 mm.
-  if (!profile.Flag(sketch::setting::kKoorOlcekKoru)) {
-    paper.window = host::HostWorldType(
-        host::HostCoord(profile.Double(db::firma::kSablonSolAltX), profile.Double(db::firma::kSablonSolAltY)),
-        host::HostCoord(profile.Double(db::firma::kSablonSagUstX), profile.Double(db::firma::kSablonSagUstY)));
-    paper.page_width_mm = paper.window->Width();
-  }
+  paper.window = sketch::SketchPaper(profile);
+  if (paper.window) paper.page_width_mm = paper.window->Width();
   // Each sketch is rendered on the other cores as soon as it is saved,
   // while the next one is built.
   std::optional<cadhost::render::RenderQueue> pdfs;

@@ -14,6 +14,8 @@
 
 #include "app/settings.h"
 #include "app/undo_record.h"
+#include "cadhost/render/render.h"
+#include "cadhost/render/render_queue.h"
 #include "db/names.h"
 #include "db/project_lock.h"
 #include "db/queries.h"
@@ -237,11 +239,33 @@ void TForm1::OnKrokiOlustur() {
           block = QString::fromStdString(progress.block);
           progress_label_->setText(U("Ada %1: %2/%3 bölme").arg(block).arg(progress.done).arg(progress.total));
         };
+        // The PDFs are rendered on the other cores while the next sketch is
+        // built, as on the command line.
+        cadhost::render::RenderOptions paper;
+        paper.window = sketch::SketchPaper(workspace_->Profile());
+        if (paper.window) paper.page_width_mm = paper.window->Width();
+        std::optional<cadhost::render::RenderQueue> pdfs;
+        if (window.sketch_pdf) pdfs.emplace(paper);
         run.saved = [&](const std::string& file) {
+          if (pdfs) pdfs->Add(file, std::filesystem::path(file).replace_extension(".pdf").string());
           StepProgress(U("Bölme %1").arg(QString::fromStdString(std::filesystem::path(file).stem().string())));
           ui_->ProcessEvents();
         };
-        sketch::btnKrokiClick(*workspace_, run);
+        const sketch::SketchRunResult result = sketch::btnKrokiClick(*workspace_, run);
+        if (pdfs) {
+          progress_label_->setText(U("PDF'ler yazılıyor..."));
+          ui_->ProcessEvents();
+          const std::vector<std::string> failures = pdfs->Finish();
+          for (const std::string& failure : failures) ui_->Error(failure);
+          ui_->Log(std::to_string(result.files.size() - failures.size()) + " kroki PDF'i yazıldı.");
+        }
+        if (window.sketch_book && !result.files.empty()) {
+          const std::string book = sketch::SketchBookFile(*run.output_prefix);
+          progress_label_->setText(U("Kitap PDF yazılıyor..."));
+          ui_->ProcessEvents();
+          cadhost::render::RenderPdfBook(result.files, book, paper);
+          ui_->Log(book + " yazıldı (" + std::to_string(result.files.size()) + " sayfa).");
+        }
       },
       "drawn into sketches");
 }

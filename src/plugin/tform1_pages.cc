@@ -415,6 +415,20 @@ QWidget* TForm1::BuildOperationsPage() {
   range->addWidget(max_krk);
   sketch->addLayout(range, 3, 0, 1, 2);
   sketch->addWidget(CommandButton("btnkroki", "Kroki Oluştur", &TForm1::OnKrokiOlustur), 3, 2);
+  auto* sketch_pdf = new QCheckBox(U("PDF de oluştur"));
+  sketch_pdf->setObjectName("cbKrokiPdf");
+  sketch_pdf->setToolTip(U("Her krokiyi yanına A3 PDF olarak da yazar."));
+  sketch_pdf->setChecked(state.sketch_pdf);
+  connect(sketch_pdf, &QCheckBox::toggled, this, [this](bool on) { workspace_->Window().sketch_pdf = on; });
+  auto* sketch_book = new QCheckBox(U("Kitap PDF"));
+  sketch_book->setObjectName("cbKitapPdf");
+  sketch_book->setToolTip(
+      U("Çalıştırmanın bütün krokilerini bölme sırasıyla tek PDF'te toplar: kroki klasöründe "
+        "KROKI_KITABI.pdf."));
+  sketch_book->setChecked(state.sketch_book);
+  connect(sketch_book, &QCheckBox::toggled, this, [this](bool on) { workspace_->Window().sketch_book = on; });
+  sketch->addWidget(sketch_pdf, 6, 0);
+  sketch->addWidget(sketch_book, 6, 1);
   // Switches read by the operations but never shown.
   sketch->addWidget(HiddenSwitch("cxBlokOlustur", "Blok Oluştur", &state.block_create), 4, 0);
   sketch->addWidget(HiddenSwitch("cxNcUnion", "NcUnion", &state.cxNcUnion), 4, 1);

@@ -508,6 +508,17 @@ std::string OutputFolderOf(const std::string& output_prefix) {
   return parent.empty() ? "." : parent.string();
 }
 
+std::optional<host::HostWorldType> SketchPaper(const db::Profile& profile) {
+  if (profile.Flag(setting::kKoorOlcekKoru)) return std::nullopt;
+  return host::HostWorldType(
+      host::HostCoord(profile.Double(db::firma::kSablonSolAltX), profile.Double(db::firma::kSablonSolAltY)),
+      host::HostCoord(profile.Double(db::firma::kSablonSagUstX), profile.Double(db::firma::kSablonSagUstY)));
+}
+
+std::string SketchBookFile(const std::string& output_prefix) {
+  return (std::filesystem::path(OutputFolderOf(output_prefix)) / "KROKI_KITABI.pdf").string();
+}
+
 SketchRunResult btnKrokiClick(app::Workspace& workspace, const SketchRunOptions& options) {
   SketchRun run(workspace, options);
   return run.Run();

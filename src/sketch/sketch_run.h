@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/workspace.h"
+#include "db/profile.h"
+#include "host/world_type.h"
 #include "sketch/sketch_mode.h"
 
 namespace kroki::sketch {
@@ -69,5 +71,14 @@ SketchRunResult btnKrokiClick(app::Workspace& workspace, const SketchRunOptions&
 // when it ends with a separator, else the folder it lies in ("C:/Kroki"
 // gives files C:/Kroki105_2.ncz in C:/).
 std::string OutputFolderOf(const std::string& output_prefix);
+
+// The template's sheet, which a sketch's PDF shows at its true size (one
+// template unit a millimetre): from the profile's Sablon corners; none in
+// the keep-coordinates mode, whose sketches are shown whole.
+std::optional<host::HostWorldType> SketchPaper(const db::Profile& profile);
+
+// The file of the sketch book of a run from the window: in the sketch
+// folder.
+std::string SketchBookFile(const std::string& output_prefix);
 
 }  // namespace kroki::sketch

@@ -9,6 +9,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -19,6 +20,7 @@
 #include "db/database.h"
 #include "plugin/window/window_fixture.h"
 #include "sheets/sheet_layers.h"
+#include "test_support.h"
 
 namespace kroki::testing {
 namespace {
@@ -171,6 +173,35 @@ TEST_F(ProjectDrawingTest, TheFirstSketchRunMakesTheTemplateAndTheSketchFolder) 
   // The project drawing is the active one again, saved.
   EXPECT_EQ(host_.ActiveDrawingPath(), std::filesystem::absolute(project_.Drawing()).string());
   EXPECT_FALSE(host_.ActiveDrawingModified());
+}
+
+// "PDF de oluştur" and "Kitap PDF": each sketch also as an A3 PDF beside
+// it, and the run's sketches as one book in the sketch folder, a page each.
+TEST_F(ProjectDrawingTest, TheSketchRunWritesPdfsAndTheBook) {
+  Find<QPushButton>("btnGrafikOku")->click();
+  TickFirstBlock();
+  Find<QPushButton>("btnAdabol")->click();
+  Find<QCheckBox>("cbKrokiPdf")->setChecked(true);
+  Find<QCheckBox>("cbKitapPdf")->setChecked(true);
+  Find<QPushButton>("btnkroki")->click();
+  ASSERT_TRUE(dialogs_.errors.empty()) << dialogs_.errors.front();
+  const int sheets = SheetRows();
+  ASSERT_GT(sheets, 0);
+  int pdfs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(project_.Dir().File("kroki"))) {
+    if (entry.path().extension() != ".ncz") continue;
+    std::filesystem::path pdf = entry.path();
+    pdf.replace_extension(".pdf");
+    EXPECT_GT(std::filesystem::file_size(pdf), 1000u) << pdf;
+    ++pdfs;
+  }
+  EXPECT_EQ(pdfs, sheets);
+  const std::string book = project_.Dir().File("kroki/KROKI_KITABI.pdf");
+  const CommandResult info = kroki::testing::Run("pdfinfo " + ShellQuote(book));
+  EXPECT_NE(info.output.find("Pages:           " + std::to_string(sheets) + "\n"), std::string::npos) << info.output;
+  EXPECT_NE(info.output.find("(A3)"), std::string::npos) << info.output;
+  EXPECT_NE(Log().toStdString().find(book + " yazıldı (" + std::to_string(sheets) + " sayfa)."), std::string::npos)
+      << Log().toStdString();
 }
 
 }  // namespace
