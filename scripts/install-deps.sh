@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgeos-dev libboost-dev libdxflib-dev libpugixml-dev libfreetype-dev fonts-dejavu-core
   libcli11-dev libsqlcipher-dev libpolyclipping-dev libgdal-dev libproj-dev libtomlplusplus-dev
-  qt6-base-dev qt6-svg-dev libgl-dev
+  qt6-base-dev qt6-svg-dev libgl-dev qt6-translations-l10n
   libkainjow-mustache-dev
   python3-ezdxf python3-shapely python3-pil python3-numpy python3-xlrd gdal-bin python3-gdal poppler-utils
   libreoffice-writer-nogui libreoffice-calc-nogui

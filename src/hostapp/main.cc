@@ -10,6 +10,7 @@
 #include "cadhost/render/gui_application.h"
 #include "hostapp/drawing_view.h"
 #include "hostapp/main_window.h"
+#include "hostapp/translations.h"
 #include "host/process_memory.h"
 
 int main(int argc, char** argv) {
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
   kroki::cadhost::render::KeepCNumbers();
   QApplication::setOrganizationName("kroki");
   QApplication::setApplicationName("kroki-gui");
+
+  kroki::hostapp::LoadQtTranslations(application);
 
   QCommandLineParser parser;
   parser.setApplicationDescription("Kroki: the drawing, its layers and the sketch tool.");

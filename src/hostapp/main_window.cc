@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -43,6 +44,10 @@ constexpr qint64 kEventsEveryMs = 50;
 
 // How often the title looks whether the active drawing changed.
 constexpr int kChangesEveryMs = 300;
+
+// The drawings opened last, newest first, for "Son Açılanlar".
+const char* const kRecentKey = "files/recent";
+constexpr int kRecentCount = 8;
 
 const char* const kDrawingFilter = "Çizimler (*.ncz *.dxf);;Tüm dosyalar (*)";
 
@@ -148,8 +153,21 @@ QString MainWindow::DefaultToolLibraryPath() {
 
 void MainWindow::BuildMenus() {
   QMenu* file = menuBar()->addMenu(tr("&Dosya"));
+  QAction* new_project = file->addAction(tr("&Yeni Proje..."), this, [this] {
+    const QString path =
+        QFileDialog::getOpenFileName(this, tr("Yeni Proje: Çizimi Seçin"), DialogFolder(), tr(kDrawingFilter));
+    if (!path.isEmpty()) NewProjectFor(path);
+  });
+  new_project->setObjectName("actionYeniProje");
+  new_project->setToolTip(
+      tr("Bir çizimi açar ve kroki aracını onun projesiyle açar; çizimin yanında proje yoksa "
+         "kurmayı önerir."));
   QAction* open = file->addAction(tr("&Aç..."), this, &MainWindow::OpenWithDialog);
   open->setShortcut(QKeySequence::Open);
+  recent_ = file->addMenu(tr("Son &Açılanlar"));
+  recent_->setObjectName("menuSonAcilanlar");
+  connect(recent_, &QMenu::aboutToShow, this, &MainWindow::RefreshRecentMenu);
+  RefreshRecentMenu();
   QAction* save = file->addAction(tr("&Kaydet"), this, &MainWindow::Save);
   save->setShortcut(QKeySequence::Save);
   QAction* save_as = file->addAction(tr("&Farklı Kaydet..."), this, &MainWindow::SaveAs);
@@ -221,6 +239,7 @@ bool MainWindow::OpenDrawingFile(const QString& path) {
     ShowMessage(tr("Çizim Açılamadı"), tr("%1 açılamadı:\n%2").arg(path, QString::fromStdString(error.what())));
     return false;
   }
+  RememberRecent(path);
   const std::vector<std::string>& problems = host_.Active().ReadProblems();
   if (!problems.empty()) {
     QString text = tr("%1 okundu; %2 nesne ya da katman alınamadı:").arg(path).arg(problems.size());
@@ -243,8 +262,39 @@ bool MainWindow::SaveDrawingFile(const QString& path) {
   return true;
 }
 
+QString MainWindow::DialogFolder() const {
+  // The folder of the drawing in view: the project's.
+  if (host_.HasActive() && !host_.Active().Path().empty()) {
+    return QFileInfo(QString::fromStdString(host_.Active().Path())).absolutePath();
+  }
+  const QStringList recent = RecentDrawings();
+  return recent.isEmpty() ? QString() : QFileInfo(recent.front()).absolutePath();
+}
+
+QStringList MainWindow::RecentDrawings() { return QSettings().value(kRecentKey).toStringList(); }
+
+void MainWindow::RememberRecent(const QString& path) {
+  QStringList recent = RecentDrawings();
+  const QString absolute = QFileInfo(path).absoluteFilePath();
+  recent.removeAll(absolute);
+  recent.prepend(absolute);
+  while (recent.size() > kRecentCount) recent.removeLast();
+  QSettings().setValue(kRecentKey, recent);
+}
+
+void MainWindow::RefreshRecentMenu() {
+  recent_->clear();
+  const QStringList recent = RecentDrawings();
+  for (int i = 0; i < recent.size(); ++i) {
+    const QString path = recent[i];
+    QAction* action = recent_->addAction(QString("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(path)));
+    connect(action, &QAction::triggered, this, [this, path] { OpenDrawingFile(path); });
+  }
+  recent_->setEnabled(!recent.isEmpty());
+}
+
 void MainWindow::OpenWithDialog() {
-  const QString path = QFileDialog::getOpenFileName(this, tr("Çizim Aç"), QString(), tr(kDrawingFilter));
+  const QString path = QFileDialog::getOpenFileName(this, tr("Çizim Aç"), DialogFolder(), tr(kDrawingFilter));
   if (!path.isEmpty()) OpenDrawingFile(path);
 }
 
@@ -355,6 +405,11 @@ bool MainWindow::UndoOrRedo(bool undo) {
       (undo ? tr("Geri alındı: %1") : tr("Yinelendi: %1")).arg(QString::fromStdString(step->caption)), 6000);
   RefreshEditMenu();
   return true;
+}
+
+bool MainWindow::NewProjectFor(const QString& drawing) {
+  if (!OpenDrawingFile(drawing)) return false;
+  return OpenTool();
 }
 
 bool MainWindow::OpenTool() { return tool_->Open(); }

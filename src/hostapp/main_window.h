@@ -19,6 +19,7 @@
 
 class QAction;
 class QComboBox;
+class QMenu;
 class QLabel;
 class QProgressBar;
 
@@ -65,6 +66,11 @@ class MainWindow : public QMainWindow, public host::ViewListener {
   // "Kroki Aracı": loads the tool library on first use and opens its
   // window (see ToolLibrary::Open).
   bool OpenTool();
+  // The drawings opened last, newest first ("Dosya > Son Açılanlar").
+  static QStringList RecentDrawings();
+  // "Dosya > Yeni Proje...": opens the drawing and the tool window on it,
+  // which sets up a project beside the drawing when it has none.
+  bool NewProjectFor(const QString& drawing);
   // Takes the host objects back from the tool library and lets it go, as
   // closing the window does.
   void ShutdownTool();
@@ -99,6 +105,11 @@ class MainWindow : public QMainWindow, public host::ViewListener {
   bool SaveAs();
   void CloseDrawing();
   bool UndoOrRedo(bool undo);
+  // Where the file dialogs open: the folder of the drawing in view, else of
+  // the drawing opened last.
+  QString DialogFolder() const;
+  static void RememberRecent(const QString& path);
+  void RefreshRecentMenu();
   // Names the next undo and redo in the "Düzen" menu.
   void RefreshEditMenu();
   // Closes the active drawing, asking first when it holds unsaved
@@ -123,6 +134,7 @@ class MainWindow : public QMainWindow, public host::ViewListener {
   QProgressBar* progress_;
   std::unique_ptr<ToolLibrary> tool_;
   SaveQuestion ask_save_;
+  QMenu* recent_ = nullptr;
   QAction* undo_ = nullptr;
   QAction* redo_ = nullptr;
   // The order in which the open drawings were first seen (the list keeps

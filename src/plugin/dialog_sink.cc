@@ -2,7 +2,9 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QSettings>
 
 namespace kroki::plugin {
 namespace {
@@ -23,23 +25,43 @@ class QtDialogs final : public DialogSink {
            QMessageBox::Yes;
   }
   std::optional<QString> OpenFile(QWidget* parent, const QString& caption, const QString& filter) override {
-    const QString path = QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+    const QString path = QFileDialog::getOpenFileName(parent, caption, folders_.Start(caption), filter);
     if (path.isEmpty()) return std::nullopt;
+    folders_.Remember(caption, path, false);
     return path;
   }
   std::optional<QString> SaveFile(QWidget* parent, const QString& caption, const QString& filter) override {
-    const QString path = QFileDialog::getSaveFileName(parent, caption, QString(), filter);
+    const QString path = QFileDialog::getSaveFileName(parent, caption, folders_.Start(caption), filter);
     if (path.isEmpty()) return std::nullopt;
+    folders_.Remember(caption, path, false);
     return path;
   }
   std::optional<QString> ChooseFolder(QWidget* parent, const QString& caption) override {
-    const QString path = QFileDialog::getExistingDirectory(parent, caption);
+    const QString path = QFileDialog::getExistingDirectory(parent, caption, folders_.Start(caption));
     if (path.isEmpty()) return std::nullopt;
+    folders_.Remember(caption, path, true);
     return path;
   }
+  void SetStartFolder(const QString& folder) override { folders_.SetStartFolder(folder); }
+
+ private:
+  DialogFolders folders_;
 };
 
+QString SettingsKey(const QString& caption) { return "dialogs/" + QString(caption.toUtf8().toHex()); }
+
 }  // namespace
+
+QString DialogFolders::Start(const QString& caption) const {
+  const QString remembered = QSettings().value(SettingsKey(caption)).toString();
+  if (!remembered.isEmpty() && QFileInfo(remembered).isDir()) return remembered;
+  return start_;
+}
+
+void DialogFolders::Remember(const QString& caption, const QString& path, bool is_folder) {
+  QSettings().setValue(SettingsKey(caption), is_folder ? QFileInfo(path).absoluteFilePath()
+                                                       : QFileInfo(path).absolutePath());
+}
 
 void DialogSink::ShowWindow(QWidget* /*parent*/, QDialog* dialog) {
   dialog->exec();

@@ -30,6 +30,23 @@ class DialogSink {
   // By default it runs modally until closed and is then deleted; a test
   // shows it without a modal loop and keeps it to look at.
   virtual void ShowWindow(QWidget* parent, QDialog* dialog);
+  // Where the file dialogs open when they have not been used before: the
+  // project's folder.
+  virtual void SetStartFolder(const QString& /*folder*/) {}
+};
+
+// The folder each file dialog opens in: the one last chosen in a dialog of
+// the same caption (the report folder stays the report folder), else the
+// start folder. Kept in the application's settings.
+class DialogFolders {
+ public:
+  void SetStartFolder(const QString& folder) { start_ = folder; }
+  QString Start(const QString& caption) const;
+  // Remembers the folder of path (path itself for a folder dialog).
+  void Remember(const QString& caption, const QString& path, bool is_folder);
+
+ private:
+  QString start_;
 };
 
 // Qt's message boxes and file dialogs (one instance for the library).

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -19,9 +20,19 @@
 #include "plugin/window_ui_port.h"
 
 namespace kroki::plugin {
+namespace {
+
+// A tool window stays above its owner, the host's main window, and under
+// the owner's message boxes; one without an owner stays above everything,
+// lest it go behind the host's window.
+Qt::WindowFlags WindowFlagsFor(QWidget* owner) {
+  return owner != nullptr ? Qt::WindowFlags(Qt::Tool) : Qt::Tool | Qt::WindowStaysOnTopHint;
+}
+
+}  // namespace
 
 TForm1::TForm1(host::HostApp& host, std::string database_path, DialogSink& dialogs, QWidget* owner, CommandHooks hooks)
-    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint), host_(host), dialogs_(dialogs), hooks_(std::move(hooks)) {
+    : QWidget(owner, WindowFlagsFor(owner)), host_(host), dialogs_(dialogs), hooks_(std::move(hooks)) {
   setObjectName("Form1");
   setWindowTitle(QString::fromUtf8(kCaption));
   // The log exists before the session, which writes to it from the start.
@@ -63,7 +74,7 @@ void TForm1::SetOwner(QWidget* owner) {
   if (parentWidget() == owner) return;
   const QRect place = geometry();
   const bool visible = isVisible();
-  setParent(owner, windowFlags());
+  setParent(owner, WindowFlagsFor(owner));
   setGeometry(place);
   if (visible) show();
 }
@@ -78,6 +89,7 @@ bool TForm1::ShowAndOpen() {
   try {
     try {
       workspace_->OpenOrThrow();
+      dialogs_.SetStartFolder(QFileInfo(QString::fromStdString(workspace_->Database().Path())).absolutePath());
       try {
         project_drawing_ = host_.ActiveDrawingPath();
       } catch (const std::exception&) {

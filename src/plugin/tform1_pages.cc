@@ -2,6 +2,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -211,6 +213,32 @@ QWidget* TForm1::BuildSketchSettingsPage(bool second) {
     return edit;
   };
 
+  // A path of the profile with a button that chooses it in a dialog; a
+  // path inside the project's folder is kept relative to it, as the
+  // project's own paths are.
+  auto with_browse = [&](QLineEdit* edit, bool folder) {
+    auto* button = new QPushButton(QStringLiteral("..."));
+    button->setObjectName(edit->objectName() + "Sec");
+    button->setToolTip(folder ? U("Krokilerin yazılacağı klasörü seç") : U("Kroki şablonunu seç"));
+    button->setMaximumWidth(32);
+    form->addWidget(edit, row - 1, 1, 1, 2);
+    form->addWidget(button, row - 1, 3);
+    connect(button, &QPushButton::clicked, this, [this, edit, folder] {
+      if (!workspace_->IsOpen()) return;
+      const std::optional<QString> chosen = folder
+                                                ? dialogs_.ChooseFolder(this, U("Kroki Klasörü"))
+                                                : dialogs_.OpenFile(this, U("Kroki Şablonu"), U("Çizim (*.ncz *.dxf)"));
+      if (!chosen || chosen->isEmpty()) return;
+      const QDir project = QFileInfo(QString::fromStdString(workspace_->Database().Path())).absoluteDir();
+      QString text = project.relativeFilePath(*chosen);
+      if (text.startsWith("..")) text = QFileInfo(*chosen).absoluteFilePath();
+      if (folder && !text.endsWith('/')) text += '/';
+      edit->setText(text);
+      edit->setModified(true);
+      emit edit->editingFinished();
+    });
+  };
+
   if (!second) {
     profile_switch("EParselNokta", "Eski Parsel No Nokta");
     profile_switch("Notlar", "Beyan Notları Ekle");
@@ -287,8 +315,8 @@ QWidget* TForm1::BuildSketchSettingsPage(bool second) {
     profile_edit("Kosegen", "Köşegen (m)");
     profile_edit("Koor_digit", "Koor. Digit");
     profile_edit("BalastroCap", "Balastro Çap");
-    profile_edit("Kroki_Sablon", "Kroki Şablon Adı");
-    profile_edit("Kayit_yeri", "Kayıt Yeri");
+    with_browse(profile_edit("Kroki_Sablon", "Kroki Şablon Adı"), false);
+    with_browse(profile_edit("Kayit_yeri", "Kayıt Yeri"), true);
     profile_edit("KoorYaziBoy", "Koordinat Yazı Boyu");
     profile_edit("NotLen", "Not Uzunluğu");
     profile_edit("TaraBoy", "Tarama Boyu");

@@ -278,7 +278,12 @@ HResult Tzorelin::ShowMyForm() {
       return automation::kOk;
     }
     host::HostApp& host = *library.HostApp->App();
-    auto* window = new TForm1(host, ProjectDatabasePath(host), StandardDialogs(), library.owner);
+    // A drawing without a project: one is offered, not a database the
+    // surveyor never chose.
+    std::optional<std::string> database = FindProjectDatabase(host);
+    if (!database) database = OfferNewProject(host, StandardDialogs(), library.owner);
+    if (!database) return automation::kOk;
+    auto* window = new TForm1(host, *database, StandardDialogs(), library.owner);
     library.main_window = window;
     library.window_open = true;
     window->SetClosedHandler(ReleaseOnWindowClose);

@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
+#include <QSettings>
 #include <QProgressBar>
 #include <QStandardItemModel>
 #include <QStatusBar>
@@ -23,6 +25,7 @@
 #include "hostapp/drawing_view.h"
 #include "hostapp/layer_panel.h"
 #include "hostapp/tool_library.h"
+#include "hostapp/translations.h"
 #include "test_support.h"
 #include "view_fixture.h"
 
@@ -202,6 +205,38 @@ TEST_F(MainWindowTest, UndoAndRedoTakeACommandBackFromDrawingAndDatabase) {
   EXPECT_EQ(outlines(), divided);
   EXPECT_GT(sheets(), 0);
   EXPECT_EQ(messages_.size(), 1u);
+}
+
+// "Son Açılanlar" lists the drawings opened last, newest first, once
+// each, and opens the one chosen.
+TEST_F(MainWindowTest, RecentDrawingsAreListedNewestFirst) {
+  QSettings().remove("files/recent");
+  const std::string other = dir_.File("baska.ncz");
+  std::filesystem::copy_file(project_, other);
+  const QString first = QString::fromStdString(std::filesystem::absolute(project_).string());
+  const QString second = QString::fromStdString(std::filesystem::absolute(other).string());
+  ASSERT_TRUE(window_->OpenDrawingFile(first));
+  ASSERT_TRUE(window_->OpenDrawingFile(second));
+  EXPECT_EQ(MainWindow::RecentDrawings(), QStringList({second, first}));
+  ASSERT_TRUE(window_->OpenDrawingFile(first));
+  EXPECT_EQ(MainWindow::RecentDrawings(), QStringList({first, second}));
+  auto* menu = window_->findChild<QMenu*>("menuSonAcilanlar");
+  ASSERT_NE(menu, nullptr);
+  emit menu->aboutToShow();
+  ASSERT_EQ(menu->actions().size(), 2);
+  EXPECT_TRUE(menu->actions()[1]->text().endsWith(second)) << menu->actions()[1]->text().toStdString();
+  menu->actions()[1]->trigger();
+  EXPECT_EQ(host_.DocumentCount(), 4);
+  EXPECT_EQ(host_.Active().Path(), second.toStdString());
+}
+
+// The message boxes' buttons and the file dialogs speak Turkish with the
+// rest of the window, whatever the system's locale.
+TEST(QtTranslations, QtsOwnTextsAreTurkish) {
+  Application();
+  ASSERT_TRUE(LoadQtTranslations(Application())) << "qt6-translations-l10n is not installed";
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8("İptal"));
+  EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), "Look in:");
 }
 
 TEST_F(MainWindowTest, ADrawingThatFailsToOpenLeavesTheOpenOnesAndSaysWhy) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QSettings>
 
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "cadhost/cad_host.h"
 #include "host/coord.h"
 #include "host/polyline.h"
+#include "test_support.h"
 
 namespace kroki::hostapp::testing {
 
@@ -20,6 +22,10 @@ inline QApplication& Application() {
   static char* argv[] = {name, nullptr};
   static QApplication* application = [] {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window's settings (recent drawings, the dark ground) go to a
+    // folder of the tests', not to the user's.
+    static kroki::testing::TempDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(settings.Path().string()));
     return new QApplication(argc, argv);
   }();
   return *application;

@@ -61,18 +61,18 @@ class SampleProject {
   TempDir dir_;
 };
 
-// Answers every modal message box that opens while it lives (OK, or No for
-// a question) and records its text, so that a box the library shows never
-// blocks a test.
+// Answers every modal message box that opens while it lives (OK, or No
+// for a question unless told to answer Yes) and records its text, so that
+// a box the library shows never blocks a test.
 class ModalBoxWatcher {
  public:
-  ModalBoxWatcher() {
+  explicit ModalBoxWatcher(QMessageBox::StandardButton question_answer = QMessageBox::No) {
     timer_.setInterval(10);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
+    QObject::connect(&timer_, &QTimer::timeout, [this, question_answer] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (box == nullptr) return;
       texts_.push_back(box->text().toStdString());
-      QAbstractButton* answer = box->button(QMessageBox::No);
+      QAbstractButton* answer = box->button(question_answer);
       if (answer == nullptr) answer = box->button(QMessageBox::Ok);
       if (answer != nullptr) {
         answer->click();

@@ -277,6 +277,41 @@ TEST_F(ZorelinTest, OpeningFailureShowsTheMessageAndClosesTheWindow) {
   EXPECT_EQ(ToolWindow(), nullptr);
 }
 
+// A drawing with no project database beside it: the tool offers to set
+// one up there (declined: no window, nothing written; accepted: the project
+// with its guessed roles, template and sketch folder, and the window on it).
+TEST_F(ZorelinTest, ADrawingWithoutAProjectIsOfferedOne) {
+  const std::string drawing = project_.Dir().File("yeni/cizim.ncz");
+  std::filesystem::create_directory(project_.Dir().File("yeni"));
+  std::filesystem::copy_file(project_.Drawing(), drawing);
+  host_.OpenDrawing(drawing);
+  const std::string database = project_.Dir().File("yeni/proje.kdb");
+  ScopedEnvironment no_config("XDG_CONFIG_HOME", project_.Dir().File("yeni"));
+  HandOver();
+  {
+    ModalBoxWatcher declines;
+    EXPECT_EQ(object_->ShowMyForm(), kOk);
+    ASSERT_EQ(declines.Texts().size(), 1u);
+    EXPECT_NE(declines.Texts()[0].find("kurulsun mu?"), std::string::npos) << declines.Texts()[0];
+  }
+  Settle();
+  EXPECT_FALSE(Formavail());
+  EXPECT_FALSE(std::filesystem::exists(database));
+  {
+    ModalBoxWatcher accepts(QMessageBox::Yes);
+    EXPECT_EQ(object_->ShowMyForm(), kOk);
+    ASSERT_EQ(accepts.Texts().size(), 2u);
+    EXPECT_NE(accepts.Texts()[1].find("Yeni proje kuruldu: " + database), std::string::npos) << accepts.Texts()[1];
+  }
+  EXPECT_TRUE(Formavail());
+  EXPECT_TRUE(std::filesystem::is_regular_file(database));
+  EXPECT_TRUE(std::filesystem::is_regular_file(project_.Dir().File("yeni/templates/kroki_sablon.ncz")));
+  EXPECT_TRUE(std::filesystem::is_directory(project_.Dir().File("yeni/kroki")));
+  // The guessed roles are the project's: the parcel layer has its role.
+  const CommandResult roles = RunKroki("roles list " + ShellQuote(database));
+  EXPECT_NE(roles.output.find("\nPARSEL\t"), std::string::npos) << roles.output;
+}
+
 TEST_F(ZorelinTest, CanUnloadOnlyWhenNoObjectAndNoWindowIsAlive) {
   EXPECT_EQ(ToolLibrary::Get().CanUnloadNow(), automation::kFalse);
   HandOver();
@@ -357,6 +392,9 @@ TEST_F(ZorelinTest, OwnerOfTheToolWindowIsTheHostsMainWindowUntilSetNetcadFalse)
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->parentWidget(), &first_host_window);
   EXPECT_TRUE(window->isWindow());
+  // Above its owner as a tool window, not above everything: the owner's
+  // message boxes come over it.
+  EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
   // A second hand-over from another main window, then taken back: the
   // first one owns the window again.

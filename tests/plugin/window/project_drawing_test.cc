@@ -10,14 +10,17 @@
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSettings>
 
 #include "app/undo_record.h"
 #include "cadhost/cad_host.h"
 #include "cadhost/files.h"
 #include "checks/check_texts.h"
 #include "db/database.h"
+#include "plugin/dialog_sink.h"
 #include "plugin/window/window_fixture.h"
 #include "sheets/sheet_layers.h"
 #include "test_support.h"
@@ -202,6 +205,67 @@ TEST_F(ProjectDrawingTest, TheSketchRunWritesPdfsAndTheBook) {
   EXPECT_NE(info.output.find("(A3)"), std::string::npos) << info.output;
   EXPECT_NE(Log().toStdString().find(book + " yazıldı (" + std::to_string(sheets) + " sayfa)."), std::string::npos)
       << Log().toStdString();
+}
+
+}  // namespace
+}  // namespace kroki::testing
+
+namespace kroki::testing {
+namespace {
+
+// The template and the sketch folder are chosen with their "..." buttons;
+// a choice inside the project's folder is kept relative to it.
+TEST_F(ProjectDrawingTest, TheTemplateAndTheSketchFolderAreChosenInDialogs) {
+  std::filesystem::create_directories(project_.Dir().File("ciktilar/krokiler"));
+  const std::string own = project_.Dir().File("sablonum.ncz");
+  ASSERT_EQ(RunKroki("template new " + ShellQuote(own)).exit_code, 0);
+  const TempDir other_place;
+  const std::string elsewhere = other_place.Path().string();
+  struct Case {
+    const char* button;
+    std::string chosen;
+    const char* column;
+    std::string stored;
+  };
+  for (const Case& c :
+       {Case{"Kayit_yeriSec", project_.Dir().File("ciktilar/krokiler"), "Kayit_yeri", "ciktilar/krokiler/"},
+        Case{"Kroki_SablonSec", own, "Kroki_Sablon", "sablonum.ncz"},
+        Case{"Kayit_yeriSec", elsewhere, "Kayit_yeri", elsewhere + "/"}}) {
+    SCOPED_TRACE(c.button + std::string(" ") + c.chosen);
+    dialogs_.paths.push_back(c.chosen);
+    Find<QPushButton>(c.button)->click();
+    EXPECT_EQ(window_->Session().Profile().Text(c.column), c.stored);
+    EXPECT_EQ(Find<QLineEdit>(c.column)->text().toStdString(), c.stored);
+  }
+  // Cancelled: unchanged.
+  Find<QPushButton>("Kroki_SablonSec")->click();
+  EXPECT_EQ(window_->Session().Profile().Text("Kroki_Sablon"), "sablonum.ncz");
+}
+
+}  // namespace
+}  // namespace kroki::testing
+
+namespace kroki::testing {
+namespace {
+
+// The file dialogs open in the project's folder until one is used; then
+// each (the report folder, the Excel export) opens where it was used last.
+TEST(DialogFoldersTest, EachDialogOpensWhereItWasUsedLast) {
+  const TempDir settings;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(settings.Path().string()));
+  const TempDir project;
+  const TempDir reports;
+  plugin::DialogFolders folders;
+  folders.SetStartFolder(QString::fromStdString(project.Path().string()));
+  const QString report_caption = QString::fromUtf8("Raporların kaydedileceği klasör");
+  EXPECT_EQ(folders.Start(report_caption).toStdString(), project.Path().string());
+  folders.Remember(report_caption, QString::fromStdString(reports.Path().string()), true);
+  folders.Remember("Excele Gönder", QString::fromStdString(reports.File("liste.xls")), false);
+  plugin::DialogFolders next_session;
+  next_session.SetStartFolder(QString::fromStdString(project.Path().string()));
+  EXPECT_EQ(next_session.Start(report_caption).toStdString(), reports.Path().string());
+  EXPECT_EQ(next_session.Start("Excele Gönder").toStdString(), reports.Path().string());
+  EXPECT_EQ(next_session.Start("Komşu Adı Excelden Al").toStdString(), project.Path().string());
 }
 
 }  // namespace
