@@ -8,10 +8,10 @@
 
 #include "cadhost/cad_host.h"
 #include "cadhost/render/gui_application.h"
+#include "host/process_memory.h"
 #include "hostapp/drawing_view.h"
 #include "hostapp/main_window.h"
 #include "hostapp/translations.h"
-#include "host/process_memory.h"
 
 int main(int argc, char** argv) {
   kroki::host::KeepFreedMemory();

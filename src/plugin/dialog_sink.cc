@@ -59,8 +59,8 @@ QString DialogFolders::Start(const QString& caption) const {
 }
 
 void DialogFolders::Remember(const QString& caption, const QString& path, bool is_folder) {
-  QSettings().setValue(SettingsKey(caption), is_folder ? QFileInfo(path).absoluteFilePath()
-                                                       : QFileInfo(path).absolutePath());
+  QSettings().setValue(SettingsKey(caption),
+                       is_folder ? QFileInfo(path).absoluteFilePath() : QFileInfo(path).absolutePath());
 }
 
 void DialogSink::ShowWindow(QWidget* /*parent*/, QDialog* dialog) {

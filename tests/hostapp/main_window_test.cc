@@ -6,8 +6,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
-#include <QSettings>
 #include <QProgressBar>
+#include <QSettings>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTest>
