@@ -15,7 +15,7 @@ cmake --build build -j2 --target kroki
 out=out/sample
 mkdir -p "$out"
 size=${KROKI_SAMPLE_SIZE:-S}
-rm -rf "$out/sample.ncz" "$out/proje.kdb" "$out/kroki" "$out/templates" "$out/raporlar"
+rm -rf "$out/sample.ncz" "$out/sample.ncz.geri" "$out/proje.kdb" "$out/kroki" "$out/templates" "$out/raporlar"
 ./build/kroki sample --size "$size" --seed 1 --db "$out/proje.kdb" "$out/sample.ncz"
 ./build/kroki info "$out/sample.ncz"
 # "Grafik oku": blocks, parcels, buildings and overlaps into the project database.

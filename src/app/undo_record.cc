@@ -1,8 +1,8 @@
 #include "app/undo_record.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <exception>
 #include <fstream>
@@ -45,16 +45,23 @@ fs::path DrawingCopy(const fs::path& step, const std::string& drawing) {
   return step / (std::string(kDrawingCopy) + fs::path(drawing).extension().string());
 }
 
-// The size and modification time of a file, which a write in place
-// changes.
-std::string StampText(const fs::path& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return "";
-  return std::to_string(status.st_size) + " " + std::to_string(status.st_mtim.tv_sec) + "." +
-         std::to_string(status.st_mtim.tv_nsec);
+// The size and a hash of a file's content: what the kept drawing must
+// still hold when it is put back (a write in place into the drawing's
+// file changes its second name too). FNV-1a, the same on every build.
+std::string ContentStamp(const std::string& bytes) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  char text[48];
+  std::snprintf(text, sizeof text, "%zu %016llx", bytes.size(), static_cast<unsigned long long>(hash));
+  return text;
 }
 
-UndoStep ReadStep(const fs::path& folder) {
+// The database is named relative to the drawing's folder, so that a
+// project moved or copied whole keeps its record.
+UndoStep ReadStep(const fs::path& folder, const fs::path& drawing_folder) {
   UndoStep step;
   step.folder = folder;
   std::ifstream about(folder / kAbout);
@@ -62,6 +69,9 @@ UndoStep ReadStep(const fs::path& folder) {
   std::getline(about, step.time);
   std::getline(about, step.database);
   std::getline(about, step.drawing_stamp);
+  if (!step.database.empty() && fs::path(step.database).is_relative()) {
+    step.database = (drawing_folder / step.database).lexically_normal().string();
+  }
   return step;
 }
 
@@ -116,8 +126,8 @@ fs::path UndoRecord::Keep(bool undo, const std::string& caption, db::Database& d
     std::ofstream about(partial / kAbout, std::ios::binary);
     about << caption << '\n'
           << NowText() << '\n'
-          << fs::absolute(database.Path()).string() << '\n'
-          << StampText(DrawingCopy(partial, drawing_)) << '\n';
+          << fs::proximate(fs::absolute(database.Path()), fs::path(drawing_).parent_path()).string() << '\n'
+          << ContentStamp(ReadBytes(DrawingCopy(partial, drawing_))) << '\n';
     about.close();
     if (!about) throw std::runtime_error((partial / kAbout).string() + ": cannot be written");
     fs::rename(partial, step);
@@ -150,13 +160,13 @@ void UndoRecord::DropLast() {
 std::optional<UndoStep> UndoRecord::NextUndo() const {
   const std::vector<fs::path> steps = Steps(true);
   if (steps.empty()) return std::nullopt;
-  return ReadStep(steps.back());
+  return ReadStep(steps.back(), fs::path(drawing_).parent_path());
 }
 
 std::optional<UndoStep> UndoRecord::NextRedo() const {
   const std::vector<fs::path> steps = Steps(false);
   if (steps.empty()) return std::nullopt;
-  return ReadStep(steps.back());
+  return ReadStep(steps.back(), fs::path(drawing_).parent_path());
 }
 
 std::optional<UndoStep> UndoRecord::Undo(db::Database& database, const std::string& password) {
@@ -175,11 +185,11 @@ std::optional<UndoStep> UndoRecord::GoBack(bool undo, db::Database& database, co
   // changed it too, and it is no longer the drawing that went with the
   // kept database.
   const fs::path kept_drawing = DrawingCopy(step->folder, drawing_);
-  if (StampText(kept_drawing) != step->drawing_stamp) {
+  const std::string drawing = ReadBytes(kept_drawing);
+  if (ContentStamp(drawing) != step->drawing_stamp) {
     throw std::runtime_error(kept_drawing.string() + ": the kept drawing was changed since (a program wrote into " +
                              drawing_ + " in place); it cannot be put back, and nothing was changed");
   }
-  const std::string drawing = ReadBytes(kept_drawing);
   // The present, so that the other side can come back to it.
   const fs::path present = Keep(!undo, step->caption, database, password);
   try {

@@ -19,7 +19,7 @@ struct UndoStep {
   std::string time;      // when it was kept, "18.12.2026 01:45:12"
   std::string database;  // the project database it belongs to
   std::filesystem::path folder;
-  std::string drawing_stamp;  // size and time of the kept drawing when kept
+  std::string drawing_stamp;  // size and hash of the kept drawing's content when kept
 };
 
 // The record lives in the folder "<drawing>.geri" beside the project

@@ -108,6 +108,24 @@ TEST_P(UndoRecordTest, ANewCommandEndsRedoAndOnlyTheLastStepsAreKept) {
   EXPECT_EQ(record.NextUndo()->caption, "komut 4");  // the redo of "komut 4", kept to undo
 }
 
+// The project's folder copied elsewhere keeps its record: the step names
+// the database beside the drawing, wherever they now are.
+TEST_P(UndoRecordTest, AProjectCopiedElsewhereKeepsItsRecord) {
+  UndoRecord record(drawing_);
+  record.Record("Ada Böl", *database_, Password());
+  SetState(1);
+  database_.reset();
+  const TempDir moved;
+  fs::copy(dir_.Path(), moved.Path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  drawing_ = moved.File("proje.ncz");
+  database_ = std::make_unique<db::Database>(moved.File("proje.kdb"), Password());
+  UndoRecord there(drawing_);
+  ASSERT_TRUE(there.NextUndo());
+  EXPECT_EQ(fs::path(there.NextUndo()->database), fs::path(moved.File("proje.kdb")));
+  there.Undo(*database_, Password());
+  EXPECT_EQ(State(), Both(0));
+}
+
 // The drawing cannot be written back (here a folder stands where its file
 // was): the database stays as it is now, and the step stays to undo.
 TEST_P(UndoRecordTest, AnUndoThatCannotWriteTheDrawingChangesNothing) {
