@@ -33,6 +33,7 @@
 #include "hostapp/drawing_view.h"
 #include "hostapp/layer_panel.h"
 #include "hostapp/tool_library.h"
+#include "texts/turkish.h"
 
 namespace kroki::hostapp {
 
@@ -236,7 +237,7 @@ bool MainWindow::OpenDrawingFile(const QString& path) {
     QApplication::restoreOverrideCursor();
   } catch (const std::exception& error) {
     QApplication::restoreOverrideCursor();
-    ShowMessage(tr("Çizim Açılamadı"), tr("%1 açılamadı:\n%2").arg(path, QString::fromStdString(error.what())));
+    ShowMessage(tr("Çizim Açılamadı"), tr("%1 açılamadı:\n%2").arg(path, texts::Turkish(error.what())));
     return false;
   }
   RememberRecent(path);
@@ -254,7 +255,7 @@ bool MainWindow::SaveDrawingFile(const QString& path) {
   try {
     host_.SaveDrawingAs(path.toStdString());
   } catch (const std::exception& error) {
-    ShowMessage(tr("Çizim Kaydedilemedi"), tr("%1 kaydedilemedi:\n%2").arg(path, QString::fromStdString(error.what())));
+    ShowMessage(tr("Çizim Kaydedilemedi"), tr("%1 kaydedilemedi:\n%2").arg(path, texts::Turkish(error.what())));
     return false;
   }
   RefreshDocuments();
@@ -395,7 +396,7 @@ bool MainWindow::UndoOrRedo(bool undo) {
     }
   } catch (const std::exception& error) {
     ShowMessage(caption, tr("%1 yapılamadı; hiçbir şey değişmedi:\n%2")
-                             .arg(QString::fromStdString(step->caption), QString::fromStdString(error.what())));
+                             .arg(QString::fromStdString(step->caption), texts::Turkish(error.what())));
     return false;
   }
   // The drawing as its file holds it now.

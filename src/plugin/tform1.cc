@@ -18,6 +18,7 @@
 #include "plugin/role_model.h"
 #include "plugin/row_model.h"
 #include "plugin/window_ui_port.h"
+#include "texts/turkish.h"
 
 namespace kroki::plugin {
 namespace {
@@ -108,7 +109,15 @@ bool TForm1::ShowAndOpen() {
       throw app::WorkspaceOpenError(std::string(app::Workspace::kOpenErrorPrefix) + e.what());
     }
   } catch (const std::exception& e) {
-    dialogs_.Error(this, QString::fromStdString(e.what()));
+    // "Tuvan Yüklenirken hata oluştu.." and the reason, in Turkish.
+    std::string text = e.what();
+    const std::string prefix = app::Workspace::kOpenErrorPrefix;
+    QString shown = QString::fromStdString(text);
+    if (text.rfind(prefix, 0) == 0) {
+      shown = QString::fromStdString(prefix) + texts::Turkish(text.substr(prefix.size()));
+    }
+    ui_->Log(kErrorPrefix + shown.toStdString());
+    dialogs_.Error(this, shown);
     close();
     return false;
   }

@@ -31,6 +31,7 @@
 #include "sketch/default_template.h"
 #include "sketch/merge_sketches.h"
 #include "sketch/sketch_run.h"
+#include "texts/turkish.h"
 
 namespace kroki::plugin {
 namespace {
@@ -65,7 +66,7 @@ void TForm1::RunCommand(const QString& caption, const std::function<void()>& bod
     std::string why;
     lock = db::ProjectLock::TryExclusive(workspace_->Database().Path(), activity, &why);
     if (!lock) {
-      ui_->Log("\"" + caption.toStdString() + "\" çalıştırılmadı: proje başka bir işlemde kullanılıyor (" + why + ")");
+      ui_->Log("\"" + caption.toStdString() + "\" çalıştırılmadı: " + texts::Turkish(why).toStdString());
       return;
     }
   }
@@ -153,7 +154,7 @@ void TForm1::RunKeepingProject(const QString& caption, const std::function<void(
                  project_drawing_);
       }
     } catch (const std::exception& e) {
-      ui_->Log("Proje çizimi yeniden açılamadı (" + project_drawing_ + "): " + e.what());
+      ui_->Log("Proje çizimi yeniden açılamadı (" + project_drawing_ + "): " + texts::Turkish(e.what()).toStdString());
     }
     try {
       undo.DropLast();  // the command changed nothing
@@ -222,7 +223,7 @@ void TForm1::OnKrokiOlustur() {
         // A new project's first run makes its template and sketch folder.
         for (const std::string& line :
              sketch::MakeMissingSketchFiles(workspace_->Host(), *run.template_path, *run.output_prefix)) {
-          ui_->Log(line);
+          ui_->Log(texts::Turkish(line).toStdString());
         }
         // The sheets of the ticked blocks in the range, as the sheet list
         // holds them now (the run rebuilds it from the outlines first).

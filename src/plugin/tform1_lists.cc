@@ -20,6 +20,7 @@
 #include "plugin/window_ui_port.h"
 #include "sketch/sketch_list.h"
 #include "sketch/sketch_run.h"
+#include "texts/turkish.h"
 
 namespace kroki::plugin {
 namespace {
@@ -61,7 +62,7 @@ void TForm1::RefreshLists() {
       model->Load(statement(), hidden);
     } catch (const std::exception& e) {
       model->Clear();
-      ui_->Log(e.what());
+      ui_->Log(texts::Turkish(e.what()).toStdString());
     }
   };
   load(area_list_, [&] { return db::QrAlanKontrol(database); });
@@ -73,7 +74,7 @@ void TForm1::RefreshLists() {
     neighbour_list_->Load(&database);
   } catch (const std::exception& e) {
     neighbour_list_->Load(nullptr);
-    ui_->Log(e.what());
+    ui_->Log(texts::Turkish(e.what()).toStdString());
   }
   load(object_list_, [&] { return db::ParselCakisan(database); }, {"PARSELPos"});
   load(owner_list_, [&] { return db::Smalik(database); });

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "plugin/dialog_sink.h"
+#include "texts/turkish.h"
 
 namespace kroki::plugin {
 namespace {
@@ -34,12 +35,15 @@ void WindowUiPort::Log(const std::string& line) {
   if (on_log_) on_log_(line);
 }
 
-void WindowUiPort::Information(const std::string& text) { dialogs_.Information(&window_, Q(text)); }
+// The boxes speak Turkish: a message of the core (in English for the
+// command line) is put into Turkish by the program's catalogue.
+void WindowUiPort::Information(const std::string& text) { dialogs_.Information(&window_, texts::Turkish(text)); }
 
 void WindowUiPort::Error(const std::string& text) {
+  const QString turkish = texts::Turkish(text);
   // The box goes, the log keeps it.
-  Log(kErrorPrefix + text);
-  dialogs_.Error(&window_, Q(text));
+  Log(kErrorPrefix + turkish.toStdString());
+  dialogs_.Error(&window_, turkish);
 }
 bool WindowUiPort::Confirm(const std::string& text) { return dialogs_.Confirm(&window_, Q(text)); }
 

@@ -137,7 +137,10 @@ TEST_F(ProjectDrawingTest, ASaveThatFailsTakesTheCommandBackFromBoth) {
   TickFirstBlock();
   Find<QPushButton>("btnAdabol")->click();
   ASSERT_EQ(dialogs_.errors.size(), 1u);
-  EXPECT_NE(dialogs_.errors[0].find("changed on disk"), std::string::npos) << dialogs_.errors[0];
+  EXPECT_NE(dialogs_.errors[0].find("çizim okunduktan sonra diskte başka bir program ya da işlem tarafından "
+                                    "değiştirildi"),
+            std::string::npos)
+      << dialogs_.errors[0];
   EXPECT_NE(Log().toStdString().find("Proje çizimi dosyasındaki haliyle yeniden açıldı"), std::string::npos)
       << Log().toStdString();
   EXPECT_EQ(SheetRows(), 0);
@@ -166,11 +169,10 @@ TEST_F(ProjectDrawingTest, TheFirstSketchRunMakesTheTemplateAndTheSketchFolder) 
   Find<QPushButton>("btnkroki")->click();
   ASSERT_TRUE(dialogs_.errors.empty()) << dialogs_.errors.front();
   const std::string log = Log().toStdString();
-  EXPECT_NE(log.find("templates/kroki_sablon.ncz: the sketch template did not exist; the default template was "
-                     "written there"),
+  EXPECT_NE(log.find("templates/kroki_sablon.ncz: kroki şablonu yoktu; varsayılan şablon oraya yazıldı"),
             std::string::npos)
       << log;
-  EXPECT_NE(log.find("kroki/: the folder of the sketches did not exist and was made"), std::string::npos) << log;
+  EXPECT_NE(log.find("kroki/: kroki klasörü yoktu, oluşturuldu"), std::string::npos) << log;
   EXPECT_TRUE(std::filesystem::is_regular_file(project_.Dir().File("templates/kroki_sablon.ncz")));
   EXPECT_TRUE(std::filesystem::is_regular_file(project_.Dir().File("kroki/" + FirstSheet() + ".ncz")));
   // The project drawing is the active one again, saved.

@@ -447,8 +447,10 @@ TEST_F(TForm1Test, CommandDoesNotRunWhileAnotherProcessHoldsTheProject) {
   Find<QPushButton>("btnAdabol")->click();
   EXPECT_EQ(sheets(), 0);
   const std::string log = Log().toStdString();
-  EXPECT_NE(log.find("\"Ada Böl\" çalıştırılmadı: proje başka bir işlemde kullanılıyor"), std::string::npos) << log;
-  EXPECT_NE(log.find("being divided"), std::string::npos) << log;
+  EXPECT_NE(log.find("\"Ada Böl\" çalıştırılmadı: " + project_.Database() +
+                     " projesi başka bir işlemde kullanılıyor (bölme sürüyor"),
+            std::string::npos)
+      << log;
   other.reset();
   Find<QPushButton>("btnAdabol")->click();
   EXPECT_GT(sheets(), 0);
