@@ -23,7 +23,9 @@ class UiPort {
   // File and folder dialogs; nothing when cancelled. filter is like
   // "Çizim (*.ncz *.dxf)".
   virtual std::optional<std::string> OpenFile(const std::string& caption, const std::string& filter) = 0;
-  virtual std::optional<std::string> SaveFile(const std::string& caption, const std::string& filter) = 0;
+  // suggested: the file name the save dialog offers ("" none).
+  virtual std::optional<std::string> SaveFile(const std::string& caption, const std::string& filter,
+                                              const std::string& suggested = "") = 0;
   virtual std::optional<std::string> ChooseFolder(const std::string& caption) = 0;
   // Busy cursor on or off while a long operation runs.
   virtual void SetBusy(bool busy) = 0;
@@ -54,7 +56,9 @@ class RecordingUiPort : public UiPort {
     return answer;
   }
   std::optional<std::string> OpenFile(const std::string&, const std::string&) override { return NextPath(); }
-  std::optional<std::string> SaveFile(const std::string&, const std::string&) override { return NextPath(); }
+  std::optional<std::string> SaveFile(const std::string&, const std::string&, const std::string& = "") override {
+    return NextPath();
+  }
   std::optional<std::string> ChooseFolder(const std::string&) override { return NextPath(); }
   void SetBusy(bool busy) override { busy_ = busy; }
   void ProcessEvents() override { ++events_processed_; }

@@ -51,7 +51,7 @@ std::optional<std::string> CliUiPort::OpenFile(const std::string& caption, const
   return NextPath(caption);
 }
 
-std::optional<std::string> CliUiPort::SaveFile(const std::string& caption, const std::string&) {
+std::optional<std::string> CliUiPort::SaveFile(const std::string& caption, const std::string&, const std::string&) {
   return NextPath(caption);
 }
 

@@ -28,7 +28,8 @@ class CliUiPort final : public app::UiPort {
   void Error(const std::string& text) override;
   bool Confirm(const std::string& text) override;
   std::optional<std::string> OpenFile(const std::string& caption, const std::string& filter) override;
-  std::optional<std::string> SaveFile(const std::string& caption, const std::string& filter) override;
+  std::optional<std::string> SaveFile(const std::string& caption, const std::string& filter,
+                                      const std::string& suggested = "") override;
   std::optional<std::string> ChooseFolder(const std::string& caption) override;
   void SetBusy(bool) override {}
   void ProcessEvents() override;

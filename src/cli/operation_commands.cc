@@ -138,8 +138,8 @@ class CountingUi final : public app::UiPort {
   std::optional<std::string> OpenFile(const std::string& c, const std::string& f) override {
     return inner_.OpenFile(c, f);
   }
-  std::optional<std::string> SaveFile(const std::string& c, const std::string& f) override {
-    return inner_.SaveFile(c, f);
+  std::optional<std::string> SaveFile(const std::string& c, const std::string& f, const std::string& s = "") override {
+    return inner_.SaveFile(c, f, s);
   }
   std::optional<std::string> ChooseFolder(const std::string& c) override { return inner_.ChooseFolder(c); }
   void SetBusy(bool busy) override { inner_.SetBusy(busy); }

@@ -182,11 +182,20 @@ std::optional<reports::ListId> ListOf(app::ExportTarget target) {
   return std::nullopt;
 }
 
+// The file name offered for a list: its tab caption ("Alan Kontrolü.xls").
+std::string SuggestedListFile(reports::ListId list) {
+  for (const reports::ListName& name : reports::ListNames()) {
+    if (name.id == list) return std::string(name.caption) + ".xls";
+  }
+  return "liste.xls";
+}
+
 // "Excele Gönder": the list whose menu was opened, to an .xls file.
 void ExportList(app::Workspace& workspace, app::ExportTarget target) {
   const std::optional<reports::ListId> list = ListOf(target);
   if (!list) return;
-  const std::optional<std::string> path = workspace.Ui().SaveFile("Excele Gönder", "Excel (*.xls)");
+  const std::optional<std::string> path =
+      workspace.Ui().SaveFile("Excele Gönder", "Excel (*.xls)", SuggestedListFile(*list));
   if (!path) return;
   const std::string written = reports::ExportList(workspace.Database(), *list, reports::WithXlsExtension(*path));
   workspace.Ui().Log(written + " yazıldı.");

@@ -30,8 +30,11 @@ class QtDialogs final : public DialogSink {
     folders_.Remember(caption, path, false);
     return path;
   }
-  std::optional<QString> SaveFile(QWidget* parent, const QString& caption, const QString& filter) override {
-    const QString path = QFileDialog::getSaveFileName(parent, caption, folders_.Start(caption), filter);
+  std::optional<QString> SaveFile(QWidget* parent, const QString& caption, const QString& filter,
+                                  const QString& suggested = QString()) override {
+    QString start = folders_.Start(caption);
+    if (!suggested.isEmpty()) start = start.isEmpty() ? suggested : start + "/" + suggested;
+    const QString path = QFileDialog::getSaveFileName(parent, caption, start, filter);
     if (path.isEmpty()) return std::nullopt;
     folders_.Remember(caption, path, false);
     return path;

@@ -23,7 +23,9 @@ class DialogSink {
   virtual bool Confirm(QWidget* parent, const QString& text) = 0;
   // File and folder dialogs; nothing when cancelled.
   virtual std::optional<QString> OpenFile(QWidget* parent, const QString& caption, const QString& filter) = 0;
-  virtual std::optional<QString> SaveFile(QWidget* parent, const QString& caption, const QString& filter) = 0;
+  // suggested: the file name offered in the folder the dialog opens in.
+  virtual std::optional<QString> SaveFile(QWidget* parent, const QString& caption, const QString& filter,
+                                          const QString& suggested = QString()) = 0;
   virtual std::optional<QString> ChooseFolder(QWidget* parent, const QString& caption) = 0;
   // A window of its own that a command opens (the report preview, the
   // template editor), made as a child of parent; the sink takes it over.

@@ -51,8 +51,9 @@ std::optional<std::string> WindowUiPort::OpenFile(const std::string& caption, co
   return Std(dialogs_.OpenFile(&window_, Q(caption), Q(filter)));
 }
 
-std::optional<std::string> WindowUiPort::SaveFile(const std::string& caption, const std::string& filter) {
-  return Std(dialogs_.SaveFile(&window_, Q(caption), Q(filter)));
+std::optional<std::string> WindowUiPort::SaveFile(const std::string& caption, const std::string& filter,
+                                                  const std::string& suggested) {
+  return Std(dialogs_.SaveFile(&window_, Q(caption), Q(filter), Q(suggested)));
 }
 
 std::optional<std::string> WindowUiPort::ChooseFolder(const std::string& caption) {

@@ -281,6 +281,8 @@ TEST_F(ReportsTest, ExcelExportWritesTheListWhoseMenuWasOpened) {
   // Cancelled: nothing is written.
   excel->trigger();
   EXPECT_EQ(dialogs_.filters, (std::vector<std::string>{"Excel (*.xls)"}));
+  // The dialog offers the list's name.
+  EXPECT_EQ(dialogs_.suggestions, (std::vector<std::string>{"Çakışan Parseller.xls"}));
   EXPECT_EQ(FilesIn(project_.Dir().Path()), (std::vector<std::string>{"proje.kdb", "proje.ncz", "sablonlar"}));
 
   dialogs_.paths.push_back(project_.Dir().File("liste"));

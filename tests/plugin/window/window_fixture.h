@@ -40,8 +40,10 @@ class RecordingDialogs final : public plugin::DialogSink {
     filters.push_back(filter.toStdString());
     return NextPath();
   }
-  std::optional<QString> SaveFile(QWidget*, const QString&, const QString& filter) override {
+  std::optional<QString> SaveFile(QWidget*, const QString&, const QString& filter,
+                                  const QString& suggested = QString()) override {
     filters.push_back(filter.toStdString());
+    suggestions.push_back(suggested.toStdString());
     return NextPath();
   }
   std::optional<QString> ChooseFolder(QWidget*, const QString&) override { return NextPath(); }
@@ -54,6 +56,7 @@ class RecordingDialogs final : public plugin::DialogSink {
   std::vector<std::string> errors;
   std::vector<std::string> confirmations;
   std::vector<std::string> filters;
+  std::vector<std::string> suggestions;  // the file names save dialogs offered
   std::deque<std::string> paths;
   std::vector<QPointer<QDialog>> windows;
   bool confirm_answer = false;
