@@ -272,6 +272,12 @@ TEST_F(MainWindowTest, ProgressShowsItsCaptionAndCountWhileItLasts) {
   host_.ProgressEnd();
   EXPECT_TRUE(window_->Progress()->isHidden());
   EXPECT_TRUE(window_->ProgressCaption()->isHidden());
+  // An operation that begins again for every area (a new caption each
+  // time) and ends once leaves the status line clear.
+  for (int area = 0; area < 3; ++area) host_.ProgressBegin("101/" + std::to_string(area) + " köşeler", 3);
+  host_.ProgressEnd();
+  EXPECT_TRUE(window_->Progress()->isHidden());
+  EXPECT_TRUE(window_->ProgressCaption()->text().isEmpty());
 }
 
 TEST_F(MainWindowTest, ThePickPromptShowsInTheStatusLine) {

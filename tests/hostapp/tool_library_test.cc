@@ -1,11 +1,14 @@
 #include "hostapp/tool_library.h"
 
+#include "hostapp/main_window.h"
+
 #include "automation/class_registry.h"
 #include "automation/host_objects.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -71,6 +74,32 @@ TEST(ToolLibrary, DrivesTheLifecycleInOrder) {
   void* object = nullptr;
   EXPECT_EQ(KrokiCreateInstance(automation::kClsidNcsObj, nullptr, automation::kIidNcsObj, &object),
             automation::kClassNotRegistered);
+}
+
+// "Dosya > Yeni Proje...": the chosen drawing is opened and the tool is
+// shown on it (which sets up the project a drawing without one lacks).
+TEST(ToolLibrary, ANewProjectOpensTheDrawingAndTheToolOnIt) {
+  testing::Application();
+  kroki::testing::TempDir dir;
+  cadhost::CadHost maker;
+  testing::DrawSmallDrawing(maker);
+  const std::string drawing = dir.File("cizim.ncz");
+  maker.SaveDrawingAs(drawing);
+  FakeTool fake(FAKE_ZORELIN_OK);
+  cadhost::CadHost host;
+  {
+    MainWindow window(host, FAKE_ZORELIN_OK);
+    std::vector<std::string> messages;
+    window.SetMessageSink([&](const QString&, const QString& text) { messages.push_back(text.toStdString()); });
+    ASSERT_TRUE(window.NewProjectFor(QString::fromStdString(drawing)));
+    EXPECT_EQ(host.ActiveDrawingPath(), std::filesystem::absolute(drawing).string());
+    EXPECT_EQ(fake.TakeCalls(), "formavail SetNetcad(true) SetLayer(true) setSelect(true) ShowMyForm");
+    EXPECT_FALSE(window.NewProjectFor(QString::fromStdString(dir.File("yok.ncz"))));
+    EXPECT_EQ(fake.TakeCalls(), "");
+    EXPECT_EQ(messages.size(), 1u);
+    window.ShutdownTool();
+  }
+  fake.TakeCalls();
 }
 
 // A library that cannot serve, and what the message says.
