@@ -30,6 +30,7 @@
 #include "cadhost/files.h"
 #include "db/database.h"
 #include "db/project_lock.h"
+#include "host/tool_contract.h"
 #include "hostapp/drawing_view.h"
 #include "hostapp/layer_panel.h"
 #include "hostapp/tool_library.h"
@@ -117,6 +118,11 @@ MainWindow::MainWindow(cadhost::CadHost& host, QString tool_library, QWidget* pa
   // Choosing an open drawing in the list shows it and makes it the one
   // that commands and saves work on.
   connect(documents_, qOverload<int>(&QComboBox::activated), this, [this](int item) {
+    // The command works on the active drawing: it stays while one runs.
+    if (RefuseWhileCommandRuns()) {
+      documents_->setCurrentIndex(shown_active_);
+      return;
+    }
     const auto* chosen = reinterpret_cast<const cadhost::Document*>(documents_->itemData(item).toULongLong());
     for (int i = 0; i < host_.DocumentCount(); ++i) {
       if (&host_.DocumentAt(i) == chosen) host_.ActivateDocument(i);
@@ -295,6 +301,7 @@ void MainWindow::RefreshRecentMenu() {
 }
 
 void MainWindow::OpenWithDialog() {
+  if (RefuseWhileCommandRuns()) return;
   const QString path = QFileDialog::getOpenFileName(this, tr("Çizim Aç"), DialogFolder(), tr(kDrawingFilter));
   if (!path.isEmpty()) OpenDrawingFile(path);
 }
@@ -316,7 +323,18 @@ bool MainWindow::SaveAs() {
   return SaveDrawingFile(path);
 }
 
-void MainWindow::CloseDrawing() { CloseActiveAsking(); }
+void MainWindow::CloseDrawing() {
+  if (RefuseWhileCommandRuns()) return;
+  CloseActiveAsking();
+}
+
+bool MainWindow::RefuseWhileCommandRuns() {
+  if (!QCoreApplication::instance()->property(host::kCommandRunningProperty).toBool()) return false;
+  statusBar()->showMessage(tr("Kroki aracında bir komut çalışıyor; bitince (ya da \"Durdur\" ile durunca) yeniden "
+                              "deneyin."),
+                           6000);
+  return true;
+}
 
 bool MainWindow::SaveOrDiscardActive() {
   if (!host_.HasActive() || !host_.Active().Modified()) return true;
@@ -359,6 +377,7 @@ void MainWindow::RefreshEditMenu() {
 }
 
 bool MainWindow::UndoOrRedo(bool undo) {
+  if (RefuseWhileCommandRuns()) return false;
   const QString caption = undo ? tr("Geri Al") : tr("Yinele");
   if (!host_.HasActive() || host_.Active().Path().empty()) {
     statusBar()->showMessage(undo ? tr("Geri alınacak komut yok.") : tr("Yinelenecek komut yok."), 4000);
@@ -420,6 +439,10 @@ void MainWindow::ShutdownTool() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (RefuseWhileCommandRuns()) {
+    event->ignore();
+    return;
+  }
   if (view_->Picking()) view_->CancelPick();
   // Every changed drawing is asked about, the active one first; "İptal"
   // keeps the window and every drawing open.

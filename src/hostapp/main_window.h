@@ -105,6 +105,9 @@ class MainWindow : public QMainWindow, public host::ViewListener {
   bool SaveAs();
   void CloseDrawing();
   bool UndoOrRedo(bool undo);
+  // True, saying so in the status line, while a command of the tool window
+  // runs: the drawings are then neither closed, opened over nor switched.
+  bool RefuseWhileCommandRuns();
   // Where the file dialogs open: the folder of the drawing in view, else of
   // the drawing opened last.
   QString DialogFolder() const;

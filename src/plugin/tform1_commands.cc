@@ -8,6 +8,7 @@
 #include <string>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -20,6 +21,7 @@
 #include "db/project_lock.h"
 #include "db/queries.h"
 #include "host/host_app.h"
+#include "host/tool_contract.h"
 #include "plugin/profile_model.h"
 #include "plugin/project_path.h"
 #include "plugin/role_model.h"
@@ -72,6 +74,7 @@ void TForm1::RunCommand(const QString& caption, const std::function<void()>& bod
   }
   if (activity && !BringProjectDrawing(caption)) return;
   running_ = true;
+  QCoreApplication::instance()->setProperty(host::kCommandRunningProperty, true);
   SetCommandsEnabled(false);
   progress_label_->setText(caption);
   ui_->ClearStop();
@@ -97,6 +100,7 @@ void TForm1::RunCommand(const QString& caption, const std::function<void()>& bod
   ui_->ClearStop();
   EndProgress();
   running_ = false;
+  QCoreApplication::instance()->setProperty(host::kCommandRunningProperty, false);
   SetCommandsEnabled(true);
   if (!sets_ticks) {
     // A read refills the block list: the ticks stay what the user made them.

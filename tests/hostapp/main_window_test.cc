@@ -22,6 +22,7 @@
 
 #include "cadhost/files.h"
 #include "db/database.h"
+#include "host/tool_contract.h"
 #include "hostapp/drawing_view.h"
 #include "hostapp/layer_panel.h"
 #include "hostapp/tool_library.h"
@@ -106,6 +107,27 @@ TEST_F(MainWindowTest, TheDrawingListSwitchesBetweenOpenDrawings) {
   host_.RunCommand("CLOSE ACTIVEPROJECT");
   EXPECT_EQ(host_.Active().Path(), std::filesystem::absolute(other).string());
   EXPECT_EQ(DocumentNames(), QStringList({"proje.ncz"}));
+}
+
+// While a command of the tool window runs, the drawing it works on stays:
+// the window neither closes nor switches, closes or undoes, and says why.
+TEST_F(MainWindowTest, NothingIsClosedOrSwitchedWhileAToolCommandRuns) {
+  const std::string other = dir_.File("baska.ncz");
+  std::filesystem::copy_file(project_, other);
+  ASSERT_TRUE(window_->OpenDrawingFile(QString::fromStdString(project_)));
+  ASSERT_TRUE(window_->OpenDrawingFile(QString::fromStdString(other)));
+  QCoreApplication::instance()->setProperty(host::kCommandRunningProperty, true);
+  emit window_->Documents()->activated(0);
+  EXPECT_EQ(host_.Active().Path(), std::filesystem::absolute(other).string());
+  EXPECT_EQ(window_->Documents()->currentIndex(), 1);
+  EXPECT_FALSE(window_->UndoCommand());
+  window_->close();
+  EXPECT_TRUE(window_->isVisible());
+  EXPECT_EQ(host_.DocumentCount(), 2);
+  EXPECT_TRUE(window_->statusBar()->currentMessage().startsWith("Kroki aracında bir komut çalışıyor"));
+  QCoreApplication::instance()->setProperty(host::kCommandRunningProperty, false);
+  emit window_->Documents()->activated(0);
+  EXPECT_EQ(host_.Active().Path(), std::filesystem::absolute(project_).string());
 }
 
 // A changed drawing shows "*" and is asked about before it closes, by

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -13,6 +14,7 @@
 
 #include "cadhost/files.h"
 #include "db/database.h"
+#include "host/tool_contract.h"
 #include "plugin/window/window_fixture.h"
 #include "sheets/sheet_layers.h"
 #include "test_support.h"
@@ -55,6 +57,8 @@ TEST_F(StopAndTicksTest, DurdurStopsTheDivisionAfterTheBlockItIsOn) {
     if (!pressed && Log().contains(U("Nolu Ada İşleme Başlandı"))) {
       pressed = true;
       EXPECT_FALSE(stop->isHidden());
+      // The host application knows that a command runs.
+      EXPECT_TRUE(QCoreApplication::instance()->property(host::kCommandRunningProperty).toBool());
       // The progress follows the blocks begun.
       EXPECT_GE(Find<QProgressBar>("pbIlerleme")->value(), 1);
       stop->click();
@@ -78,6 +82,7 @@ TEST_F(StopAndTicksTest, DurdurStopsTheDivisionAfterTheBlockItIsOn) {
   EXPECT_EQ(outlines,
             std::get<std::int64_t>(window_->Session().Database().QueryValue("SELECT count(*) FROM parselkume")));
   EXPECT_TRUE(stop->isHidden());
+  EXPECT_FALSE(QCoreApplication::instance()->property(host::kCommandRunningProperty).toBool());
   EXPECT_TRUE(dialogs_.errors.empty());
   // The next run is not stopped by the last one's "Durdur".
   Find<QPushButton>("btnAdabol")->click();
