@@ -125,7 +125,9 @@ MainWindow::MainWindow(cadhost::CadHost& host, QString tool_library, QWidget* pa
     }
     const auto* chosen = reinterpret_cast<const cadhost::Document*>(documents_->itemData(item).toULongLong());
     for (int i = 0; i < host_.DocumentCount(); ++i) {
-      if (&host_.DocumentAt(i) == chosen) host_.ActivateDocument(i);
+      if (&host_.DocumentAt(i) != chosen) continue;
+      host_.ActivateDocument(i);
+      break;
     }
   });
   // The title and the list show a change ("*") as soon as there is one,
@@ -452,7 +454,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
   for (const cadhost::Document* document : changed) {
     for (int i = 0; i < host_.DocumentCount(); ++i) {
-      if (&host_.DocumentAt(i) == document) host_.ActivateDocument(i);
+      if (&host_.DocumentAt(i) != document) continue;
+      host_.ActivateDocument(i);
+      break;
     }
     if (!SaveOrDiscardActive()) {
       event->ignore();

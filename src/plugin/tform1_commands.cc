@@ -130,7 +130,7 @@ bool TForm1::BringProjectDrawing(const QString& caption) {
   if (!project_drawing_.empty() && host_.ActivateDrawing(project_drawing_)) return true;
   const std::string why = project_drawing_.empty() ? std::string("açık bir proje çizimi yok")
                                                    : "proje çizimi açık değil (" + project_drawing_ + ")";
-  ui_->Log("\"" + caption.toStdString() + "\" çalıştırılmadı: " + why);
+  // The box, and the log through it.
   ShowError("\"" + caption.toStdString() + "\" çalıştırılmadı: " + why);
   return false;
 }
