@@ -2,27 +2,15 @@
 
 #include <filesystem>
 #include <iostream>
-#include <map>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "cadhost/cad_host.h"
-#include "cadhost/document.h"
-#include "cadhost/files.h"
 #include "cli/session.h"
-#include "db/database.h"
-#include "db/profile.h"
-#include "db/project_lock.h"
-#include "db/recommended_profile.h"
-#include "db/roles.h"
-#include "db/schema.h"
 #include "gis/mapping.h"
 #include "gis/new_project.h"
-#include "host/numbers.h"
-#include "sketch/default_template.h"
 
 namespace kroki::cli {
 namespace {

@@ -20,35 +20,17 @@ import glob
 import math
 import os
 import sqlite3
-import struct
 import sys
 
 from shapely.geometry import LineString, Point, Polygon, box
 from shapely.ops import unary_union
 
+from sketch_oracle import rings
+
 TEMPLATE_LAYERS = {"SABLON_CERCEVE", "SABLON_YAZI", "SABLON_ALAN", "LEJANT", "KUZEY_OKU", "KOOR"}
 OBSTACLE_LAYERS = {"KUZEY_OKU", "LEJANT", "KOOR"}
 FONT_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 TOLERANCE = 1e-6
-
-
-def rings(blob):
-    """Every ring of a geometry blob as a list of (y, x)."""
-    if not blob:
-        return []
-    outer, holes = struct.unpack_from("<ii", blob, 0)
-    pos = 8
-    found = []
-    for _ in range(outer + holes):
-        _flags, count = struct.unpack_from("<ii", blob, pos)
-        pos += 8
-        points = []
-        for _ in range(count):
-            x, y, _z = struct.unpack_from("<ddd", blob, pos)
-            pos += 24
-            points.append((y, x))
-        found.append(points)
-    return found
 
 
 class Widths:
@@ -92,7 +74,7 @@ def check(path, width_of):
     frame_layer = [i for i, n in layers.items() if n == "SABLON_CERCEVE"]
     outlines = []
     for (blob,) in sketch.execute("SELECT geometry FROM objects WHERE type = 7 AND layer = ?", frame_layer[:1] or [-1]):
-        for ring in rings(blob)[:1]:
+        for ring in rings(blob, holes=True)[:1]:
             if len(ring) >= 3 and Polygon(ring).area > 0:
                 outlines.append(Polygon(ring))
     if not outlines:
@@ -108,7 +90,7 @@ def check(path, width_of):
         for typ, x1, y1, x2, y2, blob in sketch.execute(
                 "SELECT type, x1, y1, x2, y2, geometry FROM objects WHERE layer = ?", (idx,)):
             if typ == 7:
-                shapes += [Polygon(r) if len(r) >= 3 else LineString(r) for r in rings(blob) if len(r) >= 2]
+                shapes += [Polygon(r) if len(r) >= 3 else LineString(r) for r in rings(blob, holes=True) if len(r) >= 2]
             elif typ == 2:
                 shapes.append(LineString([(y1, x1), (y2, x2)]))
             else:
@@ -127,7 +109,7 @@ def check(path, width_of):
         if typ == 2:
             shape = LineString([(y1, x1), (y2, x2)])
         elif typ == 7:
-            parts = [LineString(r + r[:1]) for r in rings(blob) if len(r) >= 2]
+            parts = [LineString(r + r[:1]) for r in rings(blob, holes=True) if len(r) >= 2]
             if not parts:
                 continue
             shape = unary_union(parts)

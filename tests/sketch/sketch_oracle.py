@@ -18,8 +18,8 @@ import sys
 from shapely.geometry import Polygon
 
 
-def rings(blob):
-    """The outer rings of a geometry blob as lists of (y, x)."""
+def rings(blob, holes=False):
+    """The outer rings of a geometry blob (with holes: every ring) as lists of (y, x)."""
     if not blob:
         return []
     outer, holes = struct.unpack_from("<ii", blob, 0)
@@ -33,7 +33,7 @@ def rings(blob):
             x, y, _z = struct.unpack_from("<ddd", blob, pos)
             pos += 24
             points.append((y, x))
-        if k < outer:
+        if holes or k < outer:
             found.append(points)
     return found
 
