@@ -189,6 +189,12 @@ class Workspace {
   WindowState& Window() { return window_; }
   const WindowState& Window() const { return window_; }
 
+  // The current block number: the block the division processed last, or
+  // the one a sheet tool worked on last (empty at first). The sheet
+  // export names its file after it.
+  const std::string& CurrentBlock() const { return current_block_; }
+  void SetCurrentBlock(std::string block) { current_block_ = std::move(block); }
+
   // True once the drawing has been read into the database in this session.
   bool DrawingRead() const { return drawing_read_; }
   void SetDrawingRead(bool read) { drawing_read_ = read; }
@@ -217,6 +223,7 @@ class Workspace {
   db::RoleVariables roles_;
   BlockChecklist blocks_;
   WindowState window_;
+  std::string current_block_;
   bool drawing_read_ = false;
   ExportTarget export_target_ = ExportTarget::kNone;
 };

@@ -17,6 +17,7 @@
 #include "cli/operation_commands.h"
 #include "cli/report_commands.h"
 #include "cli/reported_failure.h"
+#include "cli/sheet_commands.h"
 #include "cli/sketch_commands.h"
 #include "cli/stop_signal.h"
 #include "host/process_memory.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   kroki::cli::AddInitCommand(program);
   kroki::cli::AddDbCommands(program);
   kroki::cli::AddOperationCommands(program);
+  kroki::cli::AddSheetCommands(program);
   kroki::cli::AddSketchCommands(program);
   kroki::cli::AddGisCommands(program);
   kroki::cli::AddNeighbourCommands(program);

@@ -21,6 +21,7 @@
 #include "cadhost/files.h"
 #include "cadhost/render/render.h"
 #include "cadhost/render/render_queue.h"
+#include "cli/counted_session.h"
 #include "cli/reported_failure.h"
 #include "cli/session.h"
 #include "db/names.h"
@@ -59,21 +60,6 @@ void AddDrawingAndDatabase(CLI::App* command, DrawingOptions& options) {
   options.db.profile_option =
       command->add_option("--profile", options.db.profile, "Settings profile ID (default: the first)");
   AddDropUnreadableOption(command, options.drop_unreadable);
-}
-
-// Saves the drawing, then commits the transaction that holds the
-// operation's database work: the database keeps the work only when the
-// drawing does. A save that fails throws and leaves the transaction to
-// roll back, so both keep what they held before.
-void SaveDrawingThenCommit(cadhost::CadHost& host, const std::string& drawing, db::Transaction& until_saved,
-                           const std::string& database) {
-  host.SaveDrawingAs(drawing);
-  try {
-    until_saved.Commit();
-  } catch (const std::exception& e) {
-    throw std::runtime_error(drawing + " was saved, but the project database " + database +
-                             " could not keep the changes that go with it; run the command again (" + e.what() + ")");
-  }
 }
 
 void RunRead(const DrawingOptions& options) {
@@ -124,34 +110,6 @@ void RequireBlocks(const app::BlockChecklist& list, const std::vector<std::strin
   if (!unknown.empty()) throw CLI::ValidationError("--blocks", "no such block in the drawing: " + unknown);
 }
 
-// Counts the error boxes shown, passing everything on.
-class CountingUi final : public app::UiPort {
- public:
-  explicit CountingUi(app::UiPort& inner) : inner_(inner) {}
-  void Log(const std::string& line) override { inner_.Log(line); }
-  void Information(const std::string& text) override { inner_.Information(text); }
-  void Error(const std::string& text) override {
-    ++errors_;
-    inner_.Error(text);
-  }
-  bool Confirm(const std::string& text) override { return inner_.Confirm(text); }
-  std::optional<std::string> OpenFile(const std::string& c, const std::string& f) override {
-    return inner_.OpenFile(c, f);
-  }
-  std::optional<std::string> SaveFile(const std::string& c, const std::string& f, const std::string& s = "") override {
-    return inner_.SaveFile(c, f, s);
-  }
-  std::optional<std::string> ChooseFolder(const std::string& c) override { return inner_.ChooseFolder(c); }
-  void SetBusy(bool busy) override { inner_.SetBusy(busy); }
-  void ProcessEvents() override { inner_.ProcessEvents(); }
-  bool StopRequested() override { return inner_.StopRequested(); }
-  int Errors() const { return errors_; }
-
- private:
-  app::UiPort& inner_;
-  int errors_ = 0;
-};
-
 void PrintSheets(db::Database& database) {
   db::Statement sheets = db::QuKume(database);
   while (sheets.Step()) {
@@ -159,51 +117,6 @@ void PrintSheets(db::Database& database) {
               << (sheets.IsNull("SIRA") ? std::string() : std::to_string(sheets.Int("SIRA"))) << '\n';
   }
 }
-
-// Session, with the error boxes counted: the sheet operations report
-// their errors in boxes and go on, so the program saves what they did
-// (database and drawing agree) and then fails.
-//
-// The operation runs inside the transaction until_saved, which the session
-// opens on the project database before it: the operation's own
-// transactions nest in it, and nothing of its database work is kept until
-// SaveAndReport has saved the drawing.
-struct CountedSession {
-  // Held from before the drawing is read until after the commit.
-  db::ProjectLock lock;
-  cadhost::CadHost host;
-  CliUiPort cli_ui{std::cout, std::cerr};
-  CountingUi ui{cli_ui};
-  std::unique_ptr<app::Workspace> workspace;
-  std::optional<KeptForUndo> undo;
-  std::optional<db::Transaction> until_saved;
-  std::string database;
-
-  // The drawing is always saved: what its reader left out is refused
-  // unless drop_unreadable. Its lines are not the operation's errors.
-  CountedSession(const DbOptions& options, const std::string& drawing, bool drop_unreadable,
-                 const std::string& activity)
-      : lock(LockProject(options.database, activity)), database(options.database) {
-    host.OpenDrawing(drawing);
-    ReportReadProblems(host, cli_ui);
-    RefuseToDropUnreadable(host, drawing, drop_unreadable);
-    const app::Secret password = options.Password();
-    workspace = std::make_unique<app::Workspace>(host, ui, options.database, password);
-    workspace->RequestProfile(options.Profile());
-    WithPasswordHint(options, password, [&] { workspace->OpenOrThrow(); });
-    undo.emplace(drawing, activity, workspace->Database(), password);
-    until_saved.emplace(workspace->Database());
-  }
-
-  void SaveAndReport(const std::string& drawing, const char* operation) {
-    SaveDrawingThenCommit(host, drawing, *until_saved, database);
-    std::cout << "Saved " << drawing << "\n";
-    if (ui.Errors() > 0) {
-      throw std::runtime_error(std::string(operation) + " reported " + std::to_string(ui.Errors()) +
-                               " error(s); the drawing was saved with what was done");
-    }
-  }
-};
 
 void RunDivide(const DivideOptions& options) {
   if (!options.all && options.blocks.empty()) throw CLI::ValidationError("divide", "give --blocks or --all");

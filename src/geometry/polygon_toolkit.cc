@@ -2,6 +2,7 @@
 
 #include <clipper.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -128,15 +129,21 @@ HostPolyline PolygonToolkit::OffsetOutline(const HostPolyline& outline, int join
 namespace {
 
 // Runs a boolean operation of closed paths with the non-zero rule and
-// collects the points of every ring, ring after ring.
+// collects the points of every ring, ring after ring; their number goes
+// to rings when given.
 IntPath RunAndConcatenate(const ClipperLib::Paths& subjects, const ClipperLib::Paths& clips, ClipperLib::ClipType type,
-                          bool clean) {
+                          bool clean, int* rings) {
   ClipperLib::Clipper clipper;
   for (const ClipperLib::Path& p : subjects) clipper.AddPath(p, ClipperLib::ptSubject, true);
   for (const ClipperLib::Path& p : clips) clipper.AddPath(p, ClipperLib::ptClip, true);
   ClipperLib::Paths result;
   if (!clipper.Execute(type, result, ClipperLib::pftNonZero, ClipperLib::pftNonZero)) result.clear();
   if (clean) ClipperLib::CleanPolygons(result, 1.415);
+  // Cleaning may leave rings of fewer than three points: they hold no area.
+  if (rings) {
+    *rings = static_cast<int>(
+        std::count_if(result.begin(), result.end(), [](const ClipperLib::Path& ring) { return ring.size() >= 3; }));
+  }
   IntPath points;
   for (const ClipperLib::Path& ring : result) {
     for (const ClipperLib::IntPoint& p : ring) points.push_back({p.X, p.Y});
@@ -146,22 +153,22 @@ IntPath RunAndConcatenate(const ClipperLib::Paths& subjects, const ClipperLib::P
 
 }  // namespace
 
-HostPolyline PolygonToolkit::UnionOutlines(const HostPolyline& a, const HostPolyline& b) const {
+HostPolyline PolygonToolkit::UnionOutlines(const HostPolyline& a, const HostPolyline& b, int* rings) const {
   const ClipperLib::Path pa = ToClipper(ToPathTruncated(a, true));
   const ClipperLib::Path pb = ToClipper(ToPathTruncated(b, true));
-  return FromPath(RunAndConcatenate({pb}, {pa}, ClipperLib::ctUnion, false));
+  return FromPath(RunAndConcatenate({pb}, {pa}, ClipperLib::ctUnion, false, rings));
 }
 
-HostPolyline PolygonToolkit::UnionOutlineSet(const std::vector<HostObject>& picked) const {
+HostPolyline PolygonToolkit::UnionOutlineSet(const std::vector<HostObject>& picked, int* rings) const {
   ClipperLib::Paths subjects;
   for (const HostObject& object : picked) subjects.push_back(ToClipper(ToPathTruncated(object.Polyline(), true)));
-  return FromPath(RunAndConcatenate(subjects, {}, ClipperLib::ctUnion, true));
+  return FromPath(RunAndConcatenate(subjects, {}, ClipperLib::ctUnion, true, rings));
 }
 
-HostPolyline PolygonToolkit::SubtractOutline(const HostPolyline& a, const HostPolyline& b) const {
+HostPolyline PolygonToolkit::SubtractOutline(const HostPolyline& a, const HostPolyline& b, int* rings) const {
   const ClipperLib::Path pa = ToClipper(ToPathTruncated(a, true));
   const ClipperLib::Path pb = ToClipper(ToPathTruncated(b, true));
-  return FromPath(RunAndConcatenate({pa}, {pb}, ClipperLib::ctDifference, false));
+  return FromPath(RunAndConcatenate({pa}, {pb}, ClipperLib::ctDifference, false, rings));
 }
 
 HostComplexPoly PolygonToolkit::IntersectAreas(const HostObject& a, const HostObject& b) const {

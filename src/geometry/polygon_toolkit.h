@@ -48,12 +48,15 @@ class PolygonToolkit {
   // join kind is unknown.
   host::HostPolyline OffsetOutline(const host::HostPolyline& outline, int join_kind, double distance) const;
   // Union of two outlines; the points of every result ring, ring after
-  // ring, in one polyline.
-  host::HostPolyline UnionOutlines(const host::HostPolyline& a, const host::HostPolyline& b) const;
+  // ring, in one polyline. These three put the number of result rings in
+  // `rings` when given: only a result of one ring is one outline.
+  host::HostPolyline UnionOutlines(const host::HostPolyline& a, const host::HostPolyline& b,
+                                   int* rings = nullptr) const;
   // Union of the outlines of many area objects, cleaned with distance 1.415.
-  host::HostPolyline UnionOutlineSet(const std::vector<host::HostObject>& picked) const;
+  host::HostPolyline UnionOutlineSet(const std::vector<host::HostObject>& picked, int* rings = nullptr) const;
   // a minus b.
-  host::HostPolyline SubtractOutline(const host::HostPolyline& a, const host::HostPolyline& b) const;
+  host::HostPolyline SubtractOutline(const host::HostPolyline& a, const host::HostPolyline& b,
+                                     int* rings = nullptr) const;
   // Intersection of two areas with holes, at the fixed scale 1,000,000
   // (even-odd). Any failure gives an empty area.
   host::HostComplexPoly IntersectAreas(const host::HostObject& a, const host::HostObject& b) const;

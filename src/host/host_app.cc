@@ -141,10 +141,11 @@ std::optional<HostCoord> HostApp::PickPlace(const std::string& prompt, const Hos
   return picks_ ? picks_->PickPlace(prompt, preview) : std::nullopt;
 }
 
-bool HostApp::PickObjects(const std::string& prompt, const HostEnumSet& types, HostCollection& picked) {
+bool HostApp::PickObjects(const std::string& prompt, const HostEnumSet& types, HostCollection& picked,
+                          PickCount count) {
   picked.Clear();
   if (!picks_) return false;
-  std::optional<std::vector<int>> indices = picks_->PickObjects(prompt, types);
+  std::optional<std::vector<int>> indices = picks_->PickObjects(prompt, types, count);
   if (!indices) return false;
   for (int index : *indices) {
     HostObject object = ReadObject(index);
@@ -155,9 +156,9 @@ bool HostApp::PickObjects(const std::string& prompt, const HostEnumSet& types, H
   return true;
 }
 
-bool HostSelection::Pick(const std::string& prompt, const HostEnumSet& types) {
+bool HostSelection::Pick(const std::string& prompt, const HostEnumSet& types, PickCount count) {
   HostCollection picked;
-  if (!app_.PickObjects(prompt, types, picked)) return false;
+  if (!app_.PickObjects(prompt, types, picked, count)) return false;
   for (int i = 0; i < picked.Count(); ++i) {
     const int index = picked.ItemIndex(i);
     if (std::find(indices_.begin(), indices_.end(), index) == indices_.end()) indices_.push_back(index);

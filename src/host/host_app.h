@@ -112,7 +112,8 @@ class HostApp {
   std::optional<HostCoord> PickPlace(const std::string& prompt, const HostObject& preview);
   // False on cancel; otherwise the picked objects (locked layers and wrong
   // types left out) are in `picked`.
-  bool PickObjects(const std::string& prompt, const HostEnumSet& types, HostCollection& picked);
+  bool PickObjects(const std::string& prompt, const HostEnumSet& types, HostCollection& picked,
+                   PickCount count = PickCount::kSeveral);
   virtual void HighlightObject(int index, int mode) = 0;
   virtual void ZoomWindow(const HostWorldType& window, int mode = -1) = 0;
   virtual void Redraw() = 0;
@@ -179,7 +180,7 @@ class HostSelection {
  public:
   explicit HostSelection(HostApp& app) : app_(app) {}
   // False when cancelled; picked objects are added to the selection.
-  bool Pick(const std::string& prompt, const HostEnumSet& types);
+  bool Pick(const std::string& prompt, const HostEnumSet& types, PickCount count = PickCount::kSeveral);
   int Count() const { return static_cast<int>(indices_.size()); }
   // Reads the object now held at the i-th selected index.
   HostObject Item(int i) const;

@@ -26,7 +26,8 @@ std::optional<HostCoord> ScriptedPickProvider::PickPlace(const std::string& prom
   return NextPoint(prompt);
 }
 
-std::optional<std::vector<int>> ScriptedPickProvider::PickObjects(const std::string& prompt, const HostEnumSet&) {
+std::optional<std::vector<int>> ScriptedPickProvider::PickObjects(const std::string& prompt, const HostEnumSet&,
+                                                                  PickCount) {
   prompts_.push_back(prompt);
   if (answers_.empty()) return std::nullopt;
   Answer answer = std::move(answers_.front());

@@ -13,6 +13,10 @@
 
 namespace kroki::host {
 
+// How many objects one object pick takes: several, ended by the user
+// (Enter in the view), or one, ended by the first object picked.
+enum class PickCount { kSeveral, kOne };
+
 // Serves the host's picks. The drawing view serves them in the window; a
 // scripted queue serves them in the command line and the tests. Every
 // method answers nothing (std::nullopt) when the user cancels.
@@ -25,7 +29,8 @@ class PickProvider {
   // A place for `preview`, shown following the cursor.
   virtual std::optional<HostCoord> PickPlace(const std::string& prompt, const HostObject& preview) = 0;
   // Drawing indices of the picked objects, of the given types (empty: any).
-  virtual std::optional<std::vector<int>> PickObjects(const std::string& prompt, const HostEnumSet& types) = 0;
+  virtual std::optional<std::vector<int>> PickObjects(const std::string& prompt, const HostEnumSet& types,
+                                                      PickCount count) = 0;
 };
 
 // A queue of prepared answers. An answer is a point, a list of drawing
@@ -46,7 +51,8 @@ class ScriptedPickProvider : public PickProvider {
   std::optional<HostCoord> PickPoint(const std::string& prompt) override;
   std::optional<HostCoord> PickSecondPoint(const std::string& prompt, const HostCoord& from) override;
   std::optional<HostCoord> PickPlace(const std::string& prompt, const HostObject& preview) override;
-  std::optional<std::vector<int>> PickObjects(const std::string& prompt, const HostEnumSet& types) override;
+  std::optional<std::vector<int>> PickObjects(const std::string& prompt, const HostEnumSet& types,
+                                              PickCount count) override;
 
  private:
   std::optional<HostCoord> NextPoint(const std::string& prompt);

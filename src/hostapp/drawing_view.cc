@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cadhost/object_hit.h"
 #include "host/errors.h"
-#include "hostapp/object_hit.h"
 #include "hostapp/view_image.h"
 
 namespace kroki::hostapp {
@@ -166,11 +166,13 @@ std::optional<host::HostCoord> DrawingView::PickPlace(const std::string& prompt,
   return pick.point;
 }
 
-std::optional<std::vector<int>> DrawingView::PickObjects(const std::string& prompt, const host::HostEnumSet& types) {
+std::optional<std::vector<int>> DrawingView::PickObjects(const std::string& prompt, const host::HostEnumSet& types,
+                                                         host::PickCount count) {
   Pick pick;
   pick.kind = PickKind::kObjects;
   pick.prompt = QString::fromStdString(prompt);
   pick.types = types;
+  pick.count = count;
   if (!RunPick(pick)) return std::nullopt;
   return pick.picked;
 }
@@ -185,8 +187,13 @@ void DrawingView::Click(const QPointF& at) {
   }
   const cadhost::Document* document = ActiveDocument();
   if (!document) return;
-  std::optional<int> hit = ObjectAt(*document, world, PickTolerance(), pick_->types);
+  std::optional<int> hit = cadhost::ObjectAt(*document, world, PickTolerance(), pick_->types);
   if (!hit) return;
+  if (pick_->count == host::PickCount::kOne) {
+    pick_->picked = {*hit};
+    EndPick(true);
+    return;
+  }
   // A second click on a picked object takes it out again.
   auto found = std::find(pick_->picked.begin(), pick_->picked.end(), *hit);
   if (found == pick_->picked.end()) {
@@ -394,7 +401,7 @@ void DrawingView::mouseMoveEvent(QMouseEvent* event) {
     if (pick_->kind == PickKind::kObjects) {
       const cadhost::Document* document = ActiveDocument();
       std::optional<int> hit =
-          document ? ObjectAt(*document, world, PickTolerance(), pick_->types) : std::optional<int>();
+          document ? cadhost::ObjectAt(*document, world, PickTolerance(), pick_->types) : std::optional<int>();
       if (hit != hover_) {
         hover_ = hit;
         update();

@@ -56,12 +56,13 @@ class DrawingView : public QWidget, public host::PickProvider, public host::View
   double LastPaintMilliseconds() const { return last_paint_ms_; }
 
   // --- host::PickProvider: each waits in a nested event loop until the
-  // user answers (a click; Enter or a right click ends an object pick) or
-  // cancels (Esc).
+  // user answers (a click; Enter or a right click ends an object pick of
+  // several, the first object picked ends a pick of one) or cancels (Esc).
   std::optional<host::HostCoord> PickPoint(const std::string& prompt) override;
   std::optional<host::HostCoord> PickSecondPoint(const std::string& prompt, const host::HostCoord& from) override;
   std::optional<host::HostCoord> PickPlace(const std::string& prompt, const host::HostObject& preview) override;
-  std::optional<std::vector<int>> PickObjects(const std::string& prompt, const host::HostEnumSet& types) override;
+  std::optional<std::vector<int>> PickObjects(const std::string& prompt, const host::HostEnumSet& types,
+                                              host::PickCount count) override;
 
   // --- host::ViewListener
   void OnHighlight(int index, int mode) override;
@@ -100,6 +101,7 @@ class DrawingView : public QWidget, public host::PickProvider, public host::View
     host::HostCoord from;
     host::HostObject preview;
     host::HostEnumSet types;
+    host::PickCount count = host::PickCount::kSeveral;
     std::vector<int> picked;
     std::optional<host::HostCoord> point;
     bool answered = false;

@@ -24,6 +24,8 @@
 #include "reports/report_engine.h"
 #include "reports/report_error.h"
 #include "reports/xls_writer.h"
+#include "sheets/manual_tools.h"
+#include "sheets/outlines.h"
 
 namespace kroki::plugin {
 namespace {
@@ -219,6 +221,15 @@ void ImportNeighbourNames(app::Workspace& workspace) {
 // "Komşu Adlarını Temizle".
 void ClearNeighbourNames(app::Workspace& workspace) { db::ClearNeighbourNames(workspace.Database()); }
 
+// A hand tool of the sheets: the sheet list follows the outlines it
+// changed, and the view shows them.
+CommandHooks::Command SheetTool(bool (*tool)(app::Workspace&)) {
+  return [tool](app::Workspace& workspace) {
+    if (tool(workspace)) sheets::RebuildSheetTable(workspace);
+    workspace.Host().Regen();
+  };
+}
+
 }  // namespace
 
 CommandHooks DefaultCommandHooks() {
@@ -228,6 +239,13 @@ CommandHooks DefaultCommandHooks() {
   hooks.export_list = ExportList;
   hooks.import_neighbour_names = ImportNeighbourNames;
   hooks.clear_neighbour_names = ClearNeighbourNames;
+  hooks.blocks_as_sheets = SheetTool(sheets::btnAdaKumeClick);
+  hooks.merge_sheets = SheetTool(sheets::btnUnionClick);
+  hooks.manual_division = SheetTool(sheets::btnManuelBolClick);
+  hooks.sheet_from_parcels = SheetTool(sheets::cxButton11Click);
+  hooks.move_parcels = SheetTool(sheets::cxButton12Click);
+  hooks.split_sheet = SheetTool(sheets::cxButton6Click);
+  hooks.export_sheets = [](app::Workspace& workspace) { sheets::btnKaydetClick(workspace); };
   return hooks;
 }
 

@@ -38,6 +38,8 @@ struct CommandHooks {
   Command manual_division;     // "Manuel Böl"
   Command sheet_from_parcels;  // "Parsellerden Bölme Oluştur"
   Command move_parcels;        // "Parsel Bölme Değiştir"
+  Command split_sheet;         // "Bölme Ayır"
+  Command export_sheets;       // "Kaydet": the outlines as a drawing of their own
 };
 
 // The hooks every new tool window starts with: the operations this build

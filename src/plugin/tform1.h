@@ -136,6 +136,8 @@ class TForm1 final : public QWidget, private host::ViewListener {
   void OnAdalariAl();
   void OnBolmeBirlestir();
   void OnManuelBol();
+  void OnBolmeAyir();
+  void OnBolmeKaydet();
   void OnParsellerdenBolme();
   void OnParselBolmeDegistir();
   void OnIsaretle();

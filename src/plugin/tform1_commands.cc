@@ -280,6 +280,8 @@ void TForm1::OnBolmeBirlestir() { RunHook(U("Bölme Birleştır"), hooks_.merge_
 void TForm1::OnManuelBol() { RunHook(U("Manuel Böl"), hooks_.manual_division, "changed"); }
 void TForm1::OnParsellerdenBolme() { RunHook(U("Parsellerden Bölme Oluştur"), hooks_.sheet_from_parcels, "changed"); }
 void TForm1::OnParselBolmeDegistir() { RunHook(U("Parsel Bölme Değiştir"), hooks_.move_parcels, "changed"); }
+void TForm1::OnBolmeAyir() { RunHook(U("Bölme Ayır"), hooks_.split_sheet, "changed"); }
+void TForm1::OnBolmeKaydet() { RunHook(U("Kaydet"), hooks_.export_sheets, "read to export its sheets"); }
 void TForm1::OnFolyoAc() { RunHook(U("Folyo Aç"), hooks_.folio, "changed"); }
 void TForm1::OnTekDosya() {
   RunCommand(

@@ -127,8 +127,6 @@ QWidget* TForm1::BuildLayerSettingsPage() {
   // Controls that exist but are never shown.
   for (const auto& [name, caption] :
        std::initializer_list<std::pair<const char*, const char*>>{{"btnGenislet", "Genişlet"},
-                                                                  {"btnKaydetKume", "Kaydet"},
-                                                                  {"btnBolmeAyir", "Bölme Ayır"},
                                                                   {"btnAskiOku", "Askı oku"},
                                                                   {"btnTest", "Test"},
                                                                   {"btnTamponAt", "Tampon At"},
@@ -432,6 +430,11 @@ QWidget* TForm1::BuildOperationsPage() {
   sketch->addWidget(CommandButton("btnManuelBol", "Manuel Böl", &TForm1::OnManuelBol), 1, 1);
   sketch->addWidget(CommandButton("cxButton11", "Parsellerden Bölme Oluştur", &TForm1::OnParsellerdenBolme), 1, 2);
   sketch->addWidget(CommandButton("cxButton12", "Parsel Bölme Değiştir", &TForm1::OnParselBolmeDegistir), 2, 0);
+  sketch->addWidget(CommandButton("cxButton6", "Bölme Ayır", &TForm1::OnBolmeAyir), 2, 1);
+  auto* export_sheets = CommandButton("btnKaydet", "Kaydet", &TForm1::OnBolmeKaydet);
+  export_sheets->setToolTip(
+      U("Bölme sınırlarını ayrı bir çizim olarak çizimin klasörüne kaydeder (ADA_Bn_.NCZ); proje çizimi değişmez."));
+  sketch->addWidget(export_sheets, 2, 2);
   auto* min_krk = MakeSpin("MinKrk", state.MinKrk, 0, 100000);
   connect(min_krk, &QSpinBox::valueChanged, this, [this](int value) { workspace_->Window().MinKrk = value; });
   auto* max_krk = MakeSpin("MaxKrk", state.MaxKrk, 0, 100000);

@@ -347,6 +347,7 @@ void btnAdabolClick(app::Workspace& workspace) {
       const std::string& ticked = ticked_blocks[i];
       workspace.ResolveRoles();
       block = ticked;
+      workspace.SetCurrentBlock(block);
       const auto box = block_boxes.find(block);
       DivideBlock(workspace, block, box == block_boxes.end() ? std::nullopt : std::optional<HostWorldType>(box->second),
                   earlier);

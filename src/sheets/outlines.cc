@@ -47,8 +47,14 @@ constexpr const char* kClearErrorBox = "Bölme Temizleme esnasında hata oluştu
 
 const HostEnumSet kOutlineAreas{host::kTypePolyline};
 
-// The index of "PARSELKUME"; creates and sets up the layer when missing,
-// refreshes the drawing otherwise.
+}  // namespace
+
+void SetOutlineLayerProperties(host::HostLayer& layer) {
+  std::string properties = layer.PropertiesXml();
+  for (const auto& [property, value] : kSheetLayerProperties) properties = SetPropertyText(properties, property, value);
+  layer.SetPropertiesXml(properties);
+}
+
 int PrepareSheetLayer(HostApp& app) {
   host::HostLayers& layers = app.Layers();
   int index = layers.IndexOf(kSheetLayer);
@@ -57,12 +63,11 @@ int PrepareSheetLayer(HostApp& app) {
     return index;
   }
   index = layers.AddLayer(kSheetLayer, kSheetLayerColour);
-  host::HostLayer& layer = layers.LayerAt(index);
-  std::string properties = layer.PropertiesXml();
-  for (const auto& [property, value] : kSheetLayerProperties) properties = SetPropertyText(properties, property, value);
-  layer.SetPropertiesXml(properties);
+  SetOutlineLayerProperties(layers.LayerAt(index));
   return index;
 }
+
+namespace {
 
 // The working outlines of the block on "PARSELYDK" by name: the first
 // outer ring of each, as an integer path (truncating form) turned to a

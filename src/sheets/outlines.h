@@ -69,6 +69,15 @@ std::vector<OutlineSheet> SheetsOfOutlines(host::HostApp& app);
 // layers and layer 0 on.
 void RebuildSheetTable(app::Workspace& workspace);
 
+// Sets the layer properties of a layer of sheet outlines: LayerLineConstW
+// 5, LayerLineFix 1, LayerColor 1.
+void SetOutlineLayerProperties(host::HostLayer& layer);
+
+// The index of "PARSELKUME"; creates the layer when missing, with colour
+// 10 and the properties LayerLineConstW 5, LayerLineFix 1 and LayerColor
+// 1; refreshes the drawing (Regen) when it exists.
+int PrepareSheetLayer(host::HostApp& app);
+
 // Number of outlines (type 7) on "PARSELKUME", all blocks.
 int CountSheets(app::Workspace& workspace);
 

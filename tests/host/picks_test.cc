@@ -14,7 +14,7 @@ TEST(ScriptedPickProvider, AnswersInOrderThenCancels) {
   picks.Push(std::vector<int>{3, 4});
   EXPECT_EQ(picks.PickPoint("first"), HostCoord(1, 2));
   EXPECT_FALSE(picks.PickSecondPoint("second", HostCoord()).has_value());
-  EXPECT_EQ(picks.PickObjects("objects", {}), (std::vector<int>{3, 4}));
+  EXPECT_EQ(picks.PickObjects("objects", {}, kroki::host::PickCount::kSeveral), (std::vector<int>{3, 4}));
   EXPECT_FALSE(picks.PickPlace("empty queue", HostObject()).has_value());
   EXPECT_EQ(picks.Prompts(), (std::vector<std::string>{"first", "second", "objects", "empty queue"}));
 }
@@ -24,7 +24,7 @@ TEST(ScriptedPickProvider, WrongKindOfAnswerIsAnError) {
   picks.Push(std::vector<int>{1});
   EXPECT_THROW(picks.PickPoint("point"), HostError);
   picks.Push(HostCoord());
-  EXPECT_THROW(picks.PickObjects("objects", {}), HostError);
+  EXPECT_THROW(picks.PickObjects("objects", {}, kroki::host::PickCount::kSeveral), HostError);
 }
 
 }  // namespace

@@ -202,7 +202,7 @@ TEST_F(DrawingViewTest, ObjectPickTakesSeveralObjectsAndASecondClickTakesOneBack
     // A right click ends the pick as Enter does.
     QTest::mouseClick(view_.get(), Qt::RightButton, {}, QPoint(5, 5));
   });
-  std::optional<std::vector<int>> picked = view_->PickObjects("Seçiniz", {});
+  std::optional<std::vector<int>> picked = view_->PickObjects("Seçiniz", {}, kroki::host::PickCount::kSeveral);
   ASSERT_TRUE(picked.has_value());
   EXPECT_EQ(*picked, (std::vector<int>{drawing_.parcel, drawing_.point}));
 }
@@ -213,7 +213,7 @@ TEST_F(DrawingViewTest, ObjectsOnLockedLayersAreNotPicked) {
     QTest::mouseClick(view_.get(), Qt::LeftButton, {}, ScreenOf(HostCoord(1020.0, 2020.0)));
     QTest::keyClick(view_.get(), Qt::Key_Return);
   });
-  std::optional<std::vector<int>> picked = view_->PickObjects("Seçiniz", {});
+  std::optional<std::vector<int>> picked = view_->PickObjects("Seçiniz", {}, kroki::host::PickCount::kSeveral);
   ASSERT_TRUE(picked.has_value());
   EXPECT_EQ(*picked, (std::vector<int>{drawing_.block}));
 }

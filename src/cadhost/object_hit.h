@@ -8,7 +8,7 @@
 #include "host/enum_set.h"
 #include "host/object.h"
 
-namespace kroki::hostapp {
+namespace kroki::cadhost {
 
 // Distance in drawing units from p to what the object draws: its lines, a
 // point's place, a circle's rim, a symbol's disc; 0 inside a text's
@@ -21,7 +21,7 @@ double DistanceToObject(const host::HostObject& object, const host::HostCoord& p
 // later drawn one on a tie); else the smallest area or circle that holds p
 // (so that a click inside a parcel picks the parcel, not the block around
 // it). Nothing when no object qualifies.
-std::optional<int> ObjectAt(const cadhost::Document& document, const host::HostCoord& p, double tolerance,
+std::optional<int> ObjectAt(const Document& document, const host::HostCoord& p, double tolerance,
                             const host::HostEnumSet& types);
 
-}  // namespace kroki::hostapp
+}  // namespace kroki::cadhost

@@ -1,4 +1,4 @@
-#include "hostapp/object_hit.h"
+#include "cadhost/object_hit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "host/text_metrics.h"
 #include "host/world_type.h"
 
-namespace kroki::hostapp {
+namespace kroki::cadhost {
 namespace {
 
 using host::HostCoord;
@@ -74,7 +74,7 @@ double DistanceToObject(const HostObject& object, const HostCoord& p) {
   }
 }
 
-std::optional<int> ObjectAt(const cadhost::Document& document, const HostCoord& p, double tolerance,
+std::optional<int> ObjectAt(const Document& document, const HostCoord& p, double tolerance,
                             const host::HostEnumSet& types) {
   host::HostWorldType box(HostCoord(p.X() - tolerance, p.Y() - tolerance),
                           HostCoord(p.X() + tolerance, p.Y() + tolerance));
@@ -106,4 +106,4 @@ std::optional<int> ObjectAt(const cadhost::Document& document, const HostCoord& 
   return nearest ? nearest : holder;
 }
 
-}  // namespace kroki::hostapp
+}  // namespace kroki::cadhost

@@ -1,0 +1,139 @@
+#include "cli/sheet_commands.h"
+
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "cadhost/coordinate_picks.h"
+#include "cli/counted_session.h"
+#include "cli/session.h"
+#include "sheets/manual_tools.h"
+#include "sheets/outlines.h"
+
+namespace kroki::cli {
+namespace {
+
+struct SheetToolOptions {
+  DbOptions db;
+  std::string drawing;
+  std::vector<std::string> picks;
+  std::string block;
+  bool drop_unreadable = false;
+};
+
+// The tools behind "kroki sheet ...": the name, what it does for --help,
+// the activity others wait for, and the tool.
+struct SheetTool {
+  const char* name;
+  const char* help;
+  const char* activity;
+  std::function<bool(app::Workspace&)> run;
+};
+
+const SheetTool kSheetTools[] = {
+    {"take", "\"Adaları Al\": replace every sheet by one sheet per block (asks first: give --yes); picks nothing",
+     "given one sheet per block", sheets::btnAdaKumeClick},
+    {"merge",
+     "\"Bölme Birleştır\": merge the picked sheets into the first (--pick a point in each sheet, then --pick end); "
+     "renumbers the block",
+     "merging sheets", sheets::btnUnionClick},
+    {"cut",
+     "\"Manuel Böl\": a sheet from the common part of two picked areas (--pick in each, --pick end), repeated for "
+     "every further pair",
+     "cutting sheets", sheets::btnManuelBolClick},
+    {"from-parcels",
+     "\"Parsellerden Bölme Oluştur\": a sheet from the picked parcels (--pick in each, --pick end); renumbers the "
+     "block",
+     "making a sheet of parcels", sheets::cxButton11Click},
+    {"move",
+     "\"Parsel Bölme Değiştir\": move parcels to another sheet (--pick in each parcel, --pick end, then --pick in "
+     "the new sheet)",
+     "moving parcels between sheets", sheets::cxButton12Click},
+    {"split",
+     "\"Bölme Ayır\": cut a sheet along the line between two of its vertices (--pick in the sheet, --pick end, "
+     "then --pick each vertex)",
+     "splitting a sheet", sheets::cxButton6Click},
+};
+
+std::vector<cadhost::CoordinatePick> ParsePicks(const std::vector<std::string>& texts) {
+  std::vector<cadhost::CoordinatePick> picks;
+  for (const std::string& text : texts) {
+    try {
+      picks.push_back(cadhost::ParseCoordinatePick(text));
+    } catch (const std::exception& e) {
+      throw CLI::ValidationError("--pick", e.what());
+    }
+  }
+  return picks;
+}
+
+void RunSheetTool(const SheetTool& tool, const SheetToolOptions& options) {
+  const std::vector<cadhost::CoordinatePick> answers = ParsePicks(options.picks);
+  CountedSession session(options.db, options.drawing, options.drop_unreadable, tool.activity);
+  if (!options.block.empty()) session.workspace->SetCurrentBlock(options.block);
+  cadhost::CoordinatePicks picks(session.host, answers);
+  session.host.SetPickProvider(&picks);
+  const bool changed = tool.run(*session.workspace);
+  session.host.SetPickProvider(nullptr);
+  if (picks.Unused() > 0) {
+    throw std::runtime_error(std::to_string(picks.Unused()) +
+                             " of the --pick answers were not asked for (the prompts asked: " +
+                             std::to_string(picks.Prompts().size()) + "); nothing was changed");
+  }
+  if (!changed) throw std::runtime_error(std::string("sheet ") + tool.name + ": nothing was changed");
+  // The sheet list follows the outlines at once (the sketch run would
+  // rebuild it from them anyway), so that "kroki sheets" shows the result.
+  sheets::RebuildSheetTable(*session.workspace);
+  session.SaveAndReport(options.drawing, tool.name);
+}
+
+void RunExport(const SheetToolOptions& options) {
+  Session session(options.db, options.drawing, app::DatabaseAccess::kReadOnly);
+  if (!options.block.empty()) session.workspace->SetCurrentBlock(options.block);
+  const std::string file = sheets::btnKaydetClick(*session.workspace);
+  std::cout << "Wrote " << file << "\n";
+}
+
+void AddToolOptions(CLI::App* command, SheetToolOptions& options, bool with_picks) {
+  command->add_option("DRAWING", options.drawing, "Project drawing (.ncz or .dxf)")->required();
+  command->add_option("--db", options.db.database, "Project database file")->required();
+  command->add_option("--password-file", options.db.password_file,
+                      "File whose first line is the database password (default: KROKI_DB_PASSWORD or the "
+                      "db_password line of the configuration file)");
+  options.db.profile_option =
+      command->add_option("--profile", options.db.profile, "Settings profile ID (default: the first)");
+  if (with_picks) {
+    command->add_option("--pick", options.picks,
+                        "A pick, in the order the tool asks: X,Y (northing, easting) picks the point, or the object "
+                        "under it; \"end\" closes a pick of several objects; a missing pick cancels");
+    AddDropUnreadableOption(command, options.drop_unreadable);
+  }
+  command->add_option("--block", options.block, "The current block (the sheet export names its file after it)");
+}
+
+}  // namespace
+
+void AddSheetCommands(CLI::App& program) {
+  CLI::App* sheet = program.add_subcommand(
+      "sheet", "Edit the sheets by hand: the tools of the window's sheet buttons, with the picks given as points");
+  sheet->require_subcommand(1);
+  for (const SheetTool& tool : kSheetTools) {
+    auto options = std::make_shared<SheetToolOptions>();
+    CLI::App* command = sheet->add_subcommand(tool.name, tool.help);
+    AddToolOptions(command, *options, true);
+    if (std::string(tool.name) == "take") AddAnswerOptions(command, options->db);
+    command->callback([options, &tool] { RunSheetTool(tool, *options); });
+  }
+  auto export_options = std::make_shared<SheetToolOptions>();
+  CLI::App* exported = sheet->add_subcommand(
+      "export",
+      "\"Kaydet\": write the sheet outlines as a drawing of their own beside the drawing (BLOCK_Bn_.NCZ), named "
+      "after their keys on layer 0; the project is not changed");
+  AddToolOptions(exported, *export_options, false);
+  exported->callback([export_options] { RunExport(*export_options); });
+}
+
+}  // namespace kroki::cli
