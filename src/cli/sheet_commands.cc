@@ -1,8 +1,11 @@
 #include "cli/sheet_commands.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,8 +13,10 @@
 #include "cadhost/coordinate_picks.h"
 #include "cli/counted_session.h"
 #include "cli/session.h"
+#include "host/numbers.h"
 #include "sheets/manual_tools.h"
 #include "sheets/outlines.h"
+#include "sketch/folio.h"
 
 namespace kroki::cli {
 namespace {
@@ -114,6 +119,62 @@ void AddToolOptions(CLI::App* command, SheetToolOptions& options, bool with_pick
   command->add_option("--block", options.block, "The current block (the sheet export names its file after it)");
 }
 
+struct FolioOptions {
+  DbOptions db;
+  std::string sketch;
+  std::string circle;
+  std::string at;
+  int ratio = 3;
+  int number = 1;
+  std::string block;
+};
+
+// "X,Y" or "X,Y,R" of the folio options, locale-free.
+std::vector<double> Numbers(const std::string& text, std::size_t count, const char* option) {
+  std::vector<double> numbers;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t comma = std::min(text.find(',', start), text.size());
+    const std::optional<double> value = host::ParseDouble(std::string_view(text).substr(start, comma - start));
+    if (!value) break;
+    numbers.push_back(*value);
+    start = comma + 1;
+  }
+  if (numbers.size() != count) {
+    throw CLI::ValidationError(option,
+                               "expected " + std::string(count == 3 ? "X,Y,R" : "X,Y") + ", found \"" + text + "\"");
+  }
+  return numbers;
+}
+
+// The block of a sketch file named as the sketch run names them:
+// "101_3.ncz" is sheet 3 of block 101.
+std::string BlockOfSketchFile(const std::string& sketch) {
+  const std::string stem = std::filesystem::path(sketch).stem().string();
+  return stem.substr(0, stem.find('_'));
+}
+
+void RunFolio(const FolioOptions& options) {
+  const std::vector<double> circle = Numbers(options.circle, 3, "--circle");
+  const std::vector<double> at = Numbers(options.at, 2, "--at");
+  if (!(circle[2] > 0.0)) throw CLI::ValidationError("--circle", "the radius must be greater than 0");
+  if (options.ratio < 1) throw CLI::ValidationError("--ratio", "the enlargement must be a whole number from 1");
+  // The sketch is not the project: the project database only lends its
+  // settings and roles, read-only.
+  Session session(options.db, options.sketch, app::DatabaseAccess::kReadOnly, true);
+  sketch::FolioSpec spec;
+  spec.centre = host::HostCoord(circle[0], circle[1]);
+  spec.radius = circle[2];
+  spec.place = host::HostCoord(at[0], at[1]);
+  spec.ratio = options.ratio;
+  spec.number = std::to_string(options.number);
+  spec.block = options.block.empty() ? BlockOfSketchFile(options.sketch) : options.block;
+  const sketch::FolioResult result = sketch::DrawFolio(*session.workspace, spec);
+  session.host.SaveDrawingAs(options.sketch);
+  std::cout << "Folio " << spec.number << ": " << result.copied << " objects copied " << options.ratio
+            << " times enlarged, " << result.named << " point names; saved " << options.sketch << "\n";
+}
+
 }  // namespace
 
 void AddSheetCommands(CLI::App& program) {
@@ -134,6 +195,28 @@ void AddSheetCommands(CLI::App& program) {
       "after their keys on layer 0; the project is not changed");
   AddToolOptions(exported, *export_options, false);
   exported->callback([export_options] { RunExport(*export_options); });
+
+  auto folio_options = std::make_shared<FolioOptions>();
+  CLI::App* folio = program.add_subcommand(
+      "folio",
+      "\"Folyo Aç\": draw an enlarged copy of the part of a sketch inside a circle beside it, framed, "
+      "labelled FOLYO-n and with its points named");
+  folio->add_option("SKETCH", folio_options->sketch, "Sketch drawing (.ncz), saved in place")->required();
+  folio->add_option("--db", folio_options->db.database, "Project database file (its settings and layer roles)")
+      ->required();
+  folio->add_option("--password-file", folio_options->db.password_file,
+                    "File whose first line is the database password (default: KROKI_DB_PASSWORD or the "
+                    "db_password line of the configuration file)");
+  folio_options->db.profile_option =
+      folio->add_option("--profile", folio_options->db.profile, "Settings profile ID (default: the first)");
+  folio->add_option("--circle", folio_options->circle, "X,Y,R: the centre (northing, easting) and radius of the circle")
+      ->required();
+  folio->add_option("--at", folio_options->at, "X,Y: where the centre of the enlarged copy goes")->required();
+  folio->add_option("--ratio", folio_options->ratio, "Enlargement, a whole number (default 3)");
+  folio->add_option("--number", folio_options->number, "Folio number, in its label FOLYO-n (default 1)");
+  folio->add_option("--block", folio_options->block,
+                    "Block the folio's points are named for (default: from the sketch's file name, 101_3.ncz: 101)");
+  folio->callback([folio_options] { RunFolio(*folio_options); });
 }
 
 }  // namespace kroki::cli

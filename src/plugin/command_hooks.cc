@@ -26,6 +26,7 @@
 #include "reports/xls_writer.h"
 #include "sheets/manual_tools.h"
 #include "sheets/outlines.h"
+#include "sketch/folio.h"
 
 namespace kroki::plugin {
 namespace {
@@ -246,6 +247,10 @@ CommandHooks DefaultCommandHooks() {
   hooks.move_parcels = SheetTool(sheets::cxButton12Click);
   hooks.split_sheet = SheetTool(sheets::cxButton6Click);
   hooks.export_sheets = [](app::Workspace& workspace) { sheets::btnKaydetClick(workspace); };
+  hooks.folio = [](app::Workspace& workspace) {
+    sketch::FolyoAc(workspace);
+    workspace.Host().Regen();
+  };
   return hooks;
 }
 

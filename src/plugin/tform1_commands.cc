@@ -282,7 +282,10 @@ void TForm1::OnParsellerdenBolme() { RunHook(U("Parsellerden Bölme Oluştur"), 
 void TForm1::OnParselBolmeDegistir() { RunHook(U("Parsel Bölme Değiştir"), hooks_.move_parcels, "changed"); }
 void TForm1::OnBolmeAyir() { RunHook(U("Bölme Ayır"), hooks_.split_sheet, "changed"); }
 void TForm1::OnBolmeKaydet() { RunHook(U("Kaydet"), hooks_.export_sheets, "read to export its sheets"); }
-void TForm1::OnFolyoAc() { RunHook(U("Folyo Aç"), hooks_.folio, "changed"); }
+// A folio is drawn into the drawing the view shows (a sketch opened to
+// finish it), not into the project: it holds no project lock, and the
+// drawing is saved as the user saves it (the title shows it changed).
+void TForm1::OnFolyoAc() { RunHook(U("Folyo Aç"), hooks_.folio, nullptr); }
 void TForm1::OnTekDosya() {
   RunCommand(
       U("Tek Dosya Oluştur"),

@@ -80,22 +80,34 @@ std::vector<std::string> LongerBlocks(db::Database& database, const std::string&
 
 class PointNamer {
  public:
-  PointNamer(app::Workspace& workspace, const db::RoleVariables& roles, const std::string& block, double rotation)
+  PointNamer(app::Workspace& workspace, const db::RoleVariables& roles, const std::string& block, double rotation,
+             const PointNaming& naming)
       : workspace_(workspace),
         host_(workspace.Host()),
         roles_(roles),
         block_(block),
         rotation_(rotation),
+        naming_(naming),
         longer_blocks_(LongerBlocks(workspace.Database(), block)) {}
 
   // The labels written by Run, taken away.
   std::vector<PointNamePlace> TakePlaces() { return std::move(places_); }
 
   void Run() {
-    host::HostScan scan = host_.BeginScan(std::nullopt, roles_.PointNoLayerSet, {host::kTypePoint});
+    std::optional<host::HostWorldType> window;
+    if (naming_.within) {
+      const PointNaming::Circle& c = *naming_.within;
+      window = host::HostWorldType(HostCoord(c.centre.X() - c.radius, c.centre.Y() - c.radius),
+                                   HostCoord(c.centre.X() + c.radius, c.centre.Y() + c.radius));
+    }
+    host::HostScan scan = host_.BeginScan(window, roles_.PointNoLayerSet, {host::kTypePoint});
     HostObject point;
     while (scan.NextObject(point)) {
       const int pos = scan.CurrentIndex();
+      if (naming_.within && std::hypot(point.Point1().X() - naming_.within->centre.X(),
+                                       point.Point1().Y() - naming_.within->centre.Y()) > naming_.within->radius) {
+        continue;
+      }
       try {
         Name(point, pos);
       } catch (const std::exception& e) {
@@ -116,16 +128,20 @@ class PointNamer {
       const double height = HeightOf(point.LayerIndex());
       const bool balustrade = roles_.BalastroLayerSet.Contains(point.LayerIndex());
       if (name.starts_with(kTraversePrefix)) {
-        AddBeside(point, name, height, point.LayerIndex(), tag::kTraversePoint);
+        AddBeside(point, name, height, LabelLayer(point), tag::kTraversePoint);
       } else if (const std::optional<std::string> label = PointLabelText(name, block_, longer_blocks_)) {
         AddPointName(point, pos, *label, height, balustrade);
       }
     }
-    if (adjoining) {
+    if (adjoining && naming_.adjoining_labels) {
       int layer = host_.Layers().IndexOf(kAdjoiningPointLayer);
       if (layer <= 0) layer = host_.Layers().AddLayer(kAdjoiningPointLayer, kAdjoiningPointLayerColour);
       AddBeside(point, name, HeightOf(point.LayerIndex()), layer, tag::kAdjoiningBlockPoint);
     }
+  }
+
+  int LabelLayer(const HostObject& point) const {
+    return naming_.label_layer >= 0 ? naming_.label_layer : point.LayerIndex();
   }
 
   double HeightOf(int layer) {
@@ -211,7 +227,7 @@ class PointNamer {
                    cap + clear + (factor - first_factor) / kFactorStep * 2.0 * half_width / std::max(characters, 1.0));
       const HostCoord at(point.Point1().X() + std::cos(radians) * distance,
                          point.Point1().Y() + std::sin(radians) * distance);
-      candidate = host_.MakeTextObject(at, text, 0, 1, height, rotation_, "M", point.LayerIndex());
+      candidate = host_.MakeTextObject(at, text, 0, 1, height, rotation_, "M", LabelLayer(point));
       const int crowd = ClutterCount(host_, candidate);
       if (crowd == 0 || crowd == -1) break;
       dir += turn;
@@ -233,6 +249,7 @@ class PointNamer {
   const db::RoleVariables& roles_;
   const std::string& block_;
   double rotation_;
+  const PointNaming& naming_;
   std::string last_line_name_;
   std::map<int, double> heights_;
   std::vector<std::string> longer_blocks_;
@@ -289,9 +306,9 @@ double FreestDirection(std::vector<int> bearings) {
 }
 
 std::vector<PointNamePlace> NameBoundaryPoints(app::Workspace& workspace, const db::RoleVariables& roles,
-                                               const std::string& block, double rotation) {
+                                               const std::string& block, double rotation, const PointNaming& naming) {
   if (roles.PointNoLayerSet.Empty()) return {};
-  PointNamer namer(workspace, roles, block, rotation);
+  PointNamer namer(workspace, roles, block, rotation, naming);
   namer.Run();
   return namer.TakePlaces();
 }

@@ -49,8 +49,21 @@ struct PointNamePlace {
   int index = 0;          // the label's drawing index
   host::HostCoord point;  // the point it names
 };
+// What a folio changes in the naming: only the points inside a circle are
+// named (and deleted when outside the sheet), every label goes on one
+// layer, and adjoining-block points get no label.
+struct PointNaming {
+  struct Circle {
+    host::HostCoord centre;
+    double radius = 0.0;
+  };
+  std::optional<Circle> within;  // nothing: the whole drawing
+  int label_layer = -1;          // -1: the point's own layer
+  bool adjoining_labels = true;
+};
 std::vector<PointNamePlace> NameBoundaryPoints(app::Workspace& workspace, const db::RoleVariables& roles,
-                                               const std::string& block, double rotation);
+                                               const std::string& block, double rotation,
+                                               const PointNaming& naming = {});
 
 // Moves each label of places whose box meets another text's box (with a
 // gap of a fifth of its height) or is crossed by a line, as the texts
