@@ -7,6 +7,9 @@ ring int32 flags and vertex count and x, y, z doubles).
   points DRAWING LAYER
       one line per area on the layer: name, key, and "X,Y" of a point
       inside it (for --pick), tab-separated, in drawing order.
+  vertices DRAWING KEY
+      "X,Y" of each vertex of the outline on PARSELKUME keyed KEY, one per
+      line, in outline order.
   check DRAWING --blocks B[,B...] --parcel-layer L --koor-digit K [--renumbered]
       for each block: every parcel of the block (area on L named B/...)
       lies in exactly one sheet outline of the block (outline on
@@ -59,6 +62,18 @@ def points(args):
     return 0
 
 
+def vertices(args):
+    db = sqlite3.connect(args.drawing)
+    layer = db.execute("SELECT idx FROM layers WHERE name = 'PARSELKUME'").fetchone()[0]
+    blob = db.execute("SELECT geometry FROM objects WHERE layer = ? AND giskey = ? AND type = 7",
+                      (layer, args.key)).fetchone()[0]
+    _flags, count = struct.unpack_from("<ii", blob, 8)
+    for i in range(count):
+        x, y, _z = struct.unpack_from("<ddd", blob, 16 + 24 * i)
+        print(f"{x!r},{y!r}")
+    return 0
+
+
 def check(args):
     failures = []
     band = 2.0 / args.koor_digit
@@ -98,6 +113,9 @@ def main():
     p = commands.add_parser("points")
     p.add_argument("drawing")
     p.add_argument("layer")
+    v = commands.add_parser("vertices")
+    v.add_argument("drawing")
+    v.add_argument("key")
     c = commands.add_parser("check")
     c.add_argument("drawing")
     c.add_argument("--blocks", required=True)
@@ -105,7 +123,7 @@ def main():
     c.add_argument("--koor-digit", type=int, required=True)
     c.add_argument("--renumbered", action="store_true")
     args = parser.parse_args()
-    return points(args) if args.command == "points" else check(args)
+    return {"points": points, "vertices": vertices, "check": check}[args.command](args)
 
 
 if __name__ == "__main__":
