@@ -129,21 +129,15 @@ HostPolyline PolygonToolkit::OffsetOutline(const HostPolyline& outline, int join
 namespace {
 
 // Runs a boolean operation of closed paths with the non-zero rule and
-// collects the points of every ring, ring after ring; their number goes
-// to rings when given.
+// collects the points of every ring, ring after ring.
 IntPath RunAndConcatenate(const ClipperLib::Paths& subjects, const ClipperLib::Paths& clips, ClipperLib::ClipType type,
-                          bool clean, int* rings) {
+                          bool clean) {
   ClipperLib::Clipper clipper;
   for (const ClipperLib::Path& p : subjects) clipper.AddPath(p, ClipperLib::ptSubject, true);
   for (const ClipperLib::Path& p : clips) clipper.AddPath(p, ClipperLib::ptClip, true);
   ClipperLib::Paths result;
   if (!clipper.Execute(type, result, ClipperLib::pftNonZero, ClipperLib::pftNonZero)) result.clear();
   if (clean) ClipperLib::CleanPolygons(result, 1.415);
-  // Cleaning may leave rings of fewer than three points: they hold no area.
-  if (rings) {
-    *rings = static_cast<int>(
-        std::count_if(result.begin(), result.end(), [](const ClipperLib::Path& ring) { return ring.size() >= 3; }));
-  }
   IntPath points;
   for (const ClipperLib::Path& ring : result) {
     for (const ClipperLib::IntPoint& p : ring) points.push_back({p.X, p.Y});
@@ -153,22 +147,74 @@ IntPath RunAndConcatenate(const ClipperLib::Paths& subjects, const ClipperLib::P
 
 }  // namespace
 
-HostPolyline PolygonToolkit::UnionOutlines(const HostPolyline& a, const HostPolyline& b, int* rings) const {
+HostPolyline PolygonToolkit::UnionOutlines(const HostPolyline& a, const HostPolyline& b) const {
   const ClipperLib::Path pa = ToClipper(ToPathTruncated(a, true));
   const ClipperLib::Path pb = ToClipper(ToPathTruncated(b, true));
-  return FromPath(RunAndConcatenate({pb}, {pa}, ClipperLib::ctUnion, false, rings));
+  return FromPath(RunAndConcatenate({pb}, {pa}, ClipperLib::ctUnion, false));
 }
 
-HostPolyline PolygonToolkit::UnionOutlineSet(const std::vector<HostObject>& picked, int* rings) const {
+HostPolyline PolygonToolkit::UnionOutlineSet(const std::vector<HostObject>& picked) const {
   ClipperLib::Paths subjects;
   for (const HostObject& object : picked) subjects.push_back(ToClipper(ToPathTruncated(object.Polyline(), true)));
-  return FromPath(RunAndConcatenate(subjects, {}, ClipperLib::ctUnion, true, rings));
+  return FromPath(RunAndConcatenate(subjects, {}, ClipperLib::ctUnion, true));
 }
 
-HostPolyline PolygonToolkit::SubtractOutline(const HostPolyline& a, const HostPolyline& b, int* rings) const {
+HostPolyline PolygonToolkit::SubtractOutline(const HostPolyline& a, const HostPolyline& b) const {
   const ClipperLib::Path pa = ToClipper(ToPathTruncated(a, true));
   const ClipperLib::Path pb = ToClipper(ToPathTruncated(b, true));
-  return FromPath(RunAndConcatenate({pa}, {pb}, ClipperLib::ctDifference, false, rings));
+  return FromPath(RunAndConcatenate({pa}, {pb}, ClipperLib::ctDifference, false));
+}
+
+namespace {
+
+// The rings of a result that are areas, not slivers, largest first.
+std::vector<HostPolyline> AreaRings(const PolygonToolkit& toolkit, ClipperLib::Paths result) {
+  const double sliver_width = 5.0;  // grid units
+  std::vector<std::pair<double, ClipperLib::Path>> kept;
+  for (ClipperLib::Path& ring : result) {
+    if (ring.size() < 3) continue;
+    const double area = std::fabs(ClipperLib::Area(ring));
+    double perimeter = 0.0;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+      const ClipperLib::IntPoint& a = ring[i];
+      const ClipperLib::IntPoint& b = ring[(i + 1) % ring.size()];
+      perimeter += std::hypot(static_cast<double>(b.X - a.X), static_cast<double>(b.Y - a.Y));
+    }
+    if (perimeter <= 0.0 || 2.0 * area / perimeter < sliver_width) continue;
+    kept.emplace_back(area, std::move(ring));
+  }
+  std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<HostPolyline> rings;
+  for (const auto& [area, ring] : kept) {
+    HostPolyline outline = toolkit.FromPath(FromClipper(ring));
+    outline.SetClosed(true);
+    rings.push_back(std::move(outline));
+  }
+  return rings;
+}
+
+}  // namespace
+
+std::vector<HostPolyline> PolygonToolkit::UnionRings(const std::vector<HostPolyline>& outlines) const {
+  ClipperLib::Clipper clipper;
+  for (const HostPolyline& outline : outlines) {
+    clipper.AddPath(ToClipper(ToPathTruncated(outline, true)), ClipperLib::ptSubject, true);
+  }
+  ClipperLib::Paths result;
+  if (!clipper.Execute(ClipperLib::ctUnion, result, ClipperLib::pftNonZero, ClipperLib::pftNonZero)) result.clear();
+  ClipperLib::CleanPolygons(result, 1.415);
+  return AreaRings(*this, std::move(result));
+}
+
+std::vector<HostPolyline> PolygonToolkit::SubtractRings(const HostPolyline& a, const HostPolyline& b) const {
+  ClipperLib::Clipper clipper;
+  clipper.AddPath(ToClipper(ToPathTruncated(a, true)), ClipperLib::ptSubject, true);
+  clipper.AddPath(ToClipper(ToPathTruncated(b, true)), ClipperLib::ptClip, true);
+  ClipperLib::Paths result;
+  if (!clipper.Execute(ClipperLib::ctDifference, result, ClipperLib::pftNonZero, ClipperLib::pftNonZero)) {
+    result.clear();
+  }
+  return AreaRings(*this, std::move(result));
 }
 
 HostComplexPoly PolygonToolkit::IntersectAreas(const HostObject& a, const HostObject& b) const {

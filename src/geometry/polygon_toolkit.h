@@ -48,15 +48,19 @@ class PolygonToolkit {
   // join kind is unknown.
   host::HostPolyline OffsetOutline(const host::HostPolyline& outline, int join_kind, double distance) const;
   // Union of two outlines; the points of every result ring, ring after
-  // ring, in one polyline. These three put the number of result rings in
-  // `rings` when given: only a result of one ring is one outline.
-  host::HostPolyline UnionOutlines(const host::HostPolyline& a, const host::HostPolyline& b,
-                                   int* rings = nullptr) const;
+  // ring, in one polyline.
+  host::HostPolyline UnionOutlines(const host::HostPolyline& a, const host::HostPolyline& b) const;
   // Union of the outlines of many area objects, cleaned with distance 1.415.
-  host::HostPolyline UnionOutlineSet(const std::vector<host::HostObject>& picked, int* rings = nullptr) const;
+  host::HostPolyline UnionOutlineSet(const std::vector<host::HostObject>& picked) const;
   // a minus b.
-  host::HostPolyline SubtractOutline(const host::HostPolyline& a, const host::HostPolyline& b,
-                                     int* rings = nullptr) const;
+  host::HostPolyline SubtractOutline(const host::HostPolyline& a, const host::HostPolyline& b) const;
+  // The rings of the union of outlines (cleaned as UnionOutlineSet), or of
+  // a minus b, each its own closed polyline, the largest first. Slivers are
+  // left out: rings whose mean width (twice the area over the perimeter)
+  // is under five units of the grid, the rounding of shared sides. Only a
+  // result of one ring is one sheet outline.
+  std::vector<host::HostPolyline> UnionRings(const std::vector<host::HostPolyline>& outlines) const;
+  std::vector<host::HostPolyline> SubtractRings(const host::HostPolyline& a, const host::HostPolyline& b) const;
   // Intersection of two areas with holes, at the fixed scale 1,000,000
   // (even-odd). Any failure gives an empty area.
   host::HostComplexPoly IntersectAreas(const host::HostObject& a, const host::HostObject& b) const;

@@ -98,9 +98,15 @@ void RequireOneBlock(const std::vector<std::string>& names, const char* what) {
 
 // The one ring of a result, or a refusal naming what would have been
 // made: a sheet outline is a single area.
-void RequireOneRing(int rings, const std::string& what) {
-  if (rings == 1) return;
-  throw SheetError(what + (rings == 0 ? " boş çıkıyor" : " " + std::to_string(rings) + " ayrı parçadan oluşuyor") +
+void RequireOneRing(const std::vector<HostPolyline>& rings, const std::string& what) {
+  if (rings.size() == 1) return;
+  std::string pieces;
+  for (const HostPolyline& ring : rings) {
+    pieces += (pieces.empty() ? "" : ", ") + host::FormatFixed(std::fabs(ring.SignedArea()), 2) + " m²";
+  }
+  throw SheetError(what +
+                   (rings.empty() ? " boş çıkıyor"
+                                  : " " + std::to_string(rings.size()) + " ayrı parçadan oluşuyor (" + pieces + ")") +
                    "; bir bölme tek parça olmalı. Hiçbir şey değiştirilmedi.");
 }
 
@@ -174,16 +180,16 @@ bool btnUnionClick(app::Workspace& workspace) {
   RequireOneBlock(names, "bölmeler");
   const std::string block = BlockOfName(first.Name());
   const int colour = SheetColour(block);
-  HostPolyline merged = first.Polyline();
-  int rings = 1;
-  for (const HostObject& item : others) merged = toolkit.UnionOutlines(item.Polyline(), merged, &rings);
-  RequireOneRing(rings, "Birleşen bölmelerin sınırı");
+  std::vector<HostPolyline> outlines{first.Polyline()};
+  for (const HostObject& item : others) outlines.push_back(item.Polyline());
+  const std::vector<HostPolyline> merged = toolkit.UnionRings(outlines);
+  RequireOneRing(merged, "Birleşen bölmelerin sınırı");
 
   workspace.SetCurrentBlock(block);
   db::Statement give = workspace.Database().Prepare(std::string("UPDATE ") + db::table::kParselGeo +
                                                     " SET krkno = ?1 WHERE ADI = ?2 OR krkno = ?2");
   for (const HostObject& item : others) give.BindAll(first.Name(), item.Name()).Run();
-  HostObject outline = MakeOutline(app, first.Name(), others.back().GisKey(), merged);
+  HostObject outline = MakeOutline(app, first.Name(), others.back().GisKey(), merged.front());
   outline.SetColour(colour);
   app.AddObject(outline);
   workspace.Ui().Log(std::to_string(picked->Count()) + manual_text::kMerged);
@@ -237,9 +243,11 @@ bool cxButton11Click(app::Workspace& workspace) {
   const std::string name = parcels.front().Name();
   const std::string block = BlockOfName(name);
   const int colour = SheetColour(block);
-  int rings = 0;
-  const HostPolyline outline_ring = toolkit.UnionOutlineSet(parcels, &rings);
-  RequireOneRing(rings, "Seçilen parsellerin birleşimi");
+  std::vector<HostPolyline> outlines;
+  for (const HostObject& parcel : parcels) outlines.push_back(parcel.Polyline());
+  const std::vector<HostPolyline> joined = toolkit.UnionRings(outlines);
+  RequireOneRing(joined, "Seçilen parsellerin birleşimi");
+  const HostPolyline& outline_ring = joined.front();
 
   workspace.SetCurrentBlock(block);
   HostObject outline = MakeOutline(app, name, block + kFromParcelsSequence, outline_ring);
@@ -311,25 +319,25 @@ bool cxButton12Click(app::Workspace& workspace) {
   }
   if (old_sheets.empty()) return false;  // every parcel is in the target already
 
-  std::vector<HostObject> joined = parcels;
-  for (int index : sheet_indices) joined.push_back(app.ReadObject(index));
-  int rings = 0;
-  const HostPolyline grown = toolkit.UnionOutlineSet(joined, &rings);
-  RequireOneRing(rings, "Bölmenin yeni sınırı (" + target.Name() + ")");
+  std::vector<HostPolyline> joined;
+  for (const HostObject& parcel : parcels) joined.push_back(parcel.Polyline());
+  for (int index : sheet_indices) joined.push_back(app.ReadObject(index).Polyline());
+  const std::vector<HostPolyline> grown_rings = toolkit.UnionRings(joined);
+  RequireOneRing(grown_rings, "Bölmenin yeni sınırı (" + target.Name() + ")");
+  const HostPolyline& grown = grown_rings.front();
   HostObject new_target = MakeOutline(app, target.Name(), target.GisKey(), grown);
   new_target.SetColour(colour);
   // Every old sheet less the grown target: what it keeps, or nothing.
   std::vector<std::pair<int, std::optional<HostObject>>> reduced;
   for (int index : old_sheets) {
     const HostObject old = app.ReadObject(index);
-    int left = 0;
-    const HostPolyline rest = toolkit.SubtractOutline(old.Polyline(), grown, &left);
-    if (left == 0) {
+    const std::vector<HostPolyline> rest = toolkit.SubtractRings(old.Polyline(), grown);
+    if (rest.empty()) {
       reduced.emplace_back(index, std::nullopt);
       continue;
     }
-    RequireOneRing(left, "Parselin çıktığı bölme (" + old.Name() + ")");
-    HostObject outline = MakeOutline(app, old.Name(), old.GisKey(), rest);
+    RequireOneRing(rest, "Parselin çıktığı bölme (" + old.Name() + ")");
+    HostObject outline = MakeOutline(app, old.Name(), old.GisKey(), rest.front());
     outline.SetColour(colour);
     reduced.emplace_back(index, std::move(outline));
   }
