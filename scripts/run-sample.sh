@@ -4,8 +4,9 @@
 # reads the drawing into the database, divides every block into sheets,
 # renders the drawing with the sheet outlines, lists the sheets and writes
 # one measurement sketch per sheet ("Kroki Oluştur") from the default
-# template, each also as an A3 PDF, lays them all into one drawing ("Tek
-# Dosya Oluştur") with its PDF, then checks the drawing ("Kontrol") and
+# template, each also as an A3 PDF, draws a folio in the first sketch
+# ("Folyo Aç"), makes the book of all sketches, lays them all into one
+# drawing ("Tek Dosya Oluştur") with its PDF, then checks the drawing ("Kontrol") and
 # writes the coordinate summary of one block. Results go to out/sample/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,8 +36,18 @@ echo "$(wc -l < "$out/sheets.tsv") sheets, listed in $out/sheets.tsv"
 # output folder (kroki/) lie beside the project database.
 mkdir -p "$out/templates" "$out/kroki"
 ./build/kroki template new "$out/templates/kroki_sablon.ncz"
-./build/kroki sketch "$out/sample.ncz" --db "$out/proje.kdb" --all --pdf --book "$out/kroki.pdf" > "$out/sketch.log"
+./build/kroki sketch "$out/sample.ncz" --db "$out/proje.kdb" --all --pdf > "$out/sketch.log"
 tail -n 2 "$out/sketch.log"
+# "Folyo Aç": in sketch 101_1 the small building of parcel 101/2 with its
+# frontages is crowded; a folio draws it three times enlarged in the free
+# space above block 107 (the S sample's sketch; other sizes place it
+# elsewhere, so they get none).
+if [[ "$size" == S ]]; then
+  ./build/kroki folio "$out/kroki/101_1.ncz" --db "$out/proje.kdb" --circle 1088.7,1178.7,8 --at 1200.7,1115.8 \
+    --ratio 3 --number 1 --pdf
+fi
+# The book: every sketch in sheet order, as one PDF.
+./build/kroki sketches "$out/proje.kdb" --book "$out/kroki.pdf" | tail -n 1
 # "Tek Dosya Oluştur": every sketch in one drawing, a row per block, and its PDF.
 ./build/kroki merge "$out/proje.kdb" --pdf > "$out/merge.log"
 tail -n 1 "$out/merge.log"

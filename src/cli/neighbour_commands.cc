@@ -1,5 +1,6 @@
 #include "cli/neighbour_commands.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -8,12 +9,15 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "cadhost/render/render.h"
 #include "cli/session.h"
 #include "db/neighbour_names.h"
 #include "db/profile.h"
 #include "gis/neighbour_names.h"
+#include "host/numbers.h"
 #include "sketch/sketch_list.h"
 #include "sketch/sketch_run.h"
 
@@ -55,7 +59,26 @@ void RunNeighboursList(const DbOptions& options) {
 struct SketchesOptions {
   DbOptions db;
   std::string prefix;
+  std::string book;
 };
+
+// Sheet order of sketch names "<block>_<sheet>.ncz": blocks and sheets by
+// number where they are numbers, by text otherwise.
+bool InSheetOrder(const std::string& a, const std::string& b) {
+  const auto key = [](const std::string& name) {
+    const std::string stem = std::filesystem::path(name).stem().string();
+    const std::size_t underscore = stem.find('_');
+    const std::string block = stem.substr(0, underscore);
+    const std::string sheet = underscore == std::string::npos ? "" : stem.substr(underscore + 1);
+    const auto number = [](const std::string& text) {
+      return !text.empty() && text.size() < 18 && std::all_of(text.begin(), text.end(), host::IsAsciiDigit)
+                 ? std::stoll(text)
+                 : -1LL;
+    };
+    return std::make_tuple(number(block), block, number(sheet), sheet);
+  };
+  return key(a) < key(b);
+}
 
 // "Kroki Listesi": the sketch files of the profile's output folder.
 void RunSketches(const SketchesOptions& options) {
@@ -67,7 +90,18 @@ void RunSketches(const SketchesOptions& options) {
   if (!std::filesystem::is_directory(folder, error)) {
     throw std::runtime_error(folder + ": the output folder of the sketches (Kayit_yeri) does not exist");
   }
-  for (const std::string& name : sketch::ListSketchFiles(folder, options.prefix)) std::cout << name << "\n";
+  std::vector<std::string> names = sketch::ListSketchFiles(folder, options.prefix);
+  for (const std::string& name : names) std::cout << name << "\n";
+  if (options.book.empty()) return;
+  if (names.empty()) throw std::runtime_error(folder + ": no sketch to put into the book");
+  std::stable_sort(names.begin(), names.end(), InSheetOrder);
+  std::vector<std::string> files;
+  for (const std::string& name : names) files.push_back((std::filesystem::path(folder) / name).string());
+  cadhost::render::RenderOptions paper;
+  paper.window = sketch::SketchPaper(db::Profile::Load(*database, id));
+  if (paper.window) paper.page_width_mm = paper.window->Width();
+  cadhost::render::RenderPdfBook(files, options.book, paper);
+  std::cout << "Wrote " << options.book << " (" << files.size() << " pages)\n";
 }
 
 }  // namespace
@@ -107,6 +141,8 @@ void AddNeighbourCommands(CLI::App& program) {
     AddDatabaseOptions(sketches, options->db, true);
     sketches->add_option("--prefix", options->prefix,
                          "Only the files whose name begins with this text (compared without regard to case)");
+    sketches->add_option("--book", options->book,
+                         "Also write the listed sketches as one PDF, in sheet order (as a sketch run's --book)");
     sketches->callback([options] { RunSketches(*options); });
   }
 }

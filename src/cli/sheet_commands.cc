@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "cadhost/coordinate_picks.h"
+#include "cadhost/render/render.h"
 #include "cli/counted_session.h"
 #include "cli/session.h"
 #include "host/numbers.h"
 #include "sheets/manual_tools.h"
 #include "sheets/outlines.h"
 #include "sketch/folio.h"
+#include "sketch/sketch_run.h"
 
 namespace kroki::cli {
 namespace {
@@ -127,6 +129,7 @@ struct FolioOptions {
   int ratio = 3;
   int number = 1;
   std::string block;
+  bool pdf = false;
 };
 
 // "X,Y" or "X,Y,R" of the folio options, locale-free.
@@ -173,6 +176,16 @@ void RunFolio(const FolioOptions& options) {
   session.host.SaveDrawingAs(options.sketch);
   std::cout << "Folio " << spec.number << ": " << result.copied << " objects copied " << options.ratio
             << " times enlarged, " << result.named << " point names; saved " << options.sketch << "\n";
+  if (options.pdf) {
+    // The sketch's PDF beside it, on the sketch paper, as the sketch run
+    // writes it.
+    cadhost::render::RenderOptions paper;
+    paper.window = sketch::SketchPaper(session.workspace->Profile());
+    if (paper.window) paper.page_width_mm = paper.window->Width();
+    const std::string pdf = std::filesystem::path(options.sketch).replace_extension(".pdf").string();
+    cadhost::render::RenderDrawing(session.host.Active(), pdf, paper);
+    std::cout << "Wrote " << pdf << "\n";
+  }
 }
 
 }  // namespace
@@ -216,6 +229,7 @@ void AddSheetCommands(CLI::App& program) {
   folio->add_option("--number", folio_options->number, "Folio number, in its label FOLYO-n (default 1)");
   folio->add_option("--block", folio_options->block,
                     "Block the folio's points are named for (default: from the sketch's file name, 101_3.ncz: 101)");
+  folio->add_flag("--pdf", folio_options->pdf, "Write the sketch's PDF beside it again, with the folio");
   folio->callback([folio_options] { RunFolio(*folio_options); });
 }
 

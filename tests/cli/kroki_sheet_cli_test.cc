@@ -182,14 +182,24 @@ TEST_F(KrokiSheetCli, ExportWritesTheOutlinesBesideTheDrawingAndKeepsTheProject)
 }
 
 TEST_F(KrokiSheetCli, FolioDrawsAnEnlargedCopyIntoTheSketch) {
-  const std::string out = dir_.File("out");
-  const auto sketch = Kroki("sketch " + Files() + " --blocks 101 --out " + ShellQuote(out));
+  // Into the profile's sketch folder, kroki/ beside the database.
+  const auto sketch = Kroki("sketch " + Files() + " --blocks 101");
   ASSERT_EQ(sketch.exit_code, 0) << sketch.output;
-  const std::string file = out + "/101_1.ncz";
+  const std::string file = dir_.File("kroki/101_1.ncz");
   const auto folio = Kroki("folio " + ShellQuote(file) + " --db " + ShellQuote(db_) +
-                           " --circle 1088.7,1178.7,10 --at 1225,1120 --ratio 3 --number 2");
+                           " --circle 1088.7,1178.7,10 --at 1225,1120 --ratio 3 --number 2 --pdf");
   ASSERT_EQ(folio.exit_code, 0) << folio.output;
   EXPECT_TRUE(Includes(folio.output, "Folio 2: ")) << folio.output;
+  EXPECT_TRUE(std::filesystem::exists(dir_.File("kroki/101_1.pdf")));
+  // The book of the folder's sketches, in sheet order, the folio's page
+  // first.
+  const std::string book = dir_.File("kitap.pdf");
+  const auto listed = Kroki("sketches " + ShellQuote(db_) + " --book " + ShellQuote(book));
+  ASSERT_EQ(listed.exit_code, 0) << listed.output;
+  const auto pages = testing::Run("pdfinfo " + ShellQuote(book) + " | grep Pages");
+  EXPECT_TRUE(Includes(pages.output, " 4")) << pages.output << listed.output;
+  const auto first = testing::Run("pdftotext -f 1 -l 1 " + ShellQuote(book) + " - | grep -c FOLYO-2");
+  EXPECT_EQ(first.output, "1\n") << "the folio on the first page";
   auto drawn = cadhost::ReadDrawing(file);
   const int layer = drawn->IndexOfLayer("VLM_FOLYO");
   ASSERT_GE(layer, 0);
