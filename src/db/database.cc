@@ -270,6 +270,8 @@ std::int64_t Database::LastInsertId() const { return sqlite3_last_insert_rowid(d
 
 int Database::Changes() const { return sqlite3_changes(db_); }
 
+std::int64_t Database::TotalChanges() const { return sqlite3_total_changes(db_); }
+
 std::vector<std::string> Database::TableNames(bool views) {
   std::vector<std::string> names;
   Statement statement = Prepare(views ? "SELECT name FROM sqlite_master WHERE type IN ('table','view') ORDER BY name"

@@ -137,6 +137,8 @@ class Database {
   Value QueryValue(const std::string& sql);
   std::int64_t LastInsertId() const;
   int Changes() const;
+  // Rows changed by every statement since the connection was opened.
+  std::int64_t TotalChanges() const;
 
   // Names of the tables (and views, with views true) of the database.
   std::vector<std::string> TableNames(bool views = false);

@@ -139,6 +139,7 @@ void TForm1::RunKeepingProject(const QString& caption, const std::function<void(
   app::UndoRecord undo(project_drawing_);
   undo.Record(caption.toStdString(), workspace_->Database(), app::DatabasePassword().Reveal());
   db::Transaction until_saved(workspace_->Database());
+  const std::int64_t changes_before = workspace_->Database().TotalChanges();
   try {
     body();
     // Whatever the command opened on top of it (the sketches) it has
@@ -146,7 +147,12 @@ void TForm1::RunKeepingProject(const QString& caption, const std::function<void(
     if (!host_.ActivateDrawing(project_drawing_)) {
       throw std::runtime_error("proje çizimi komut sırasında kapandı (" + project_drawing_ + ")");
     }
-    if (host_.ActiveDrawingModified()) host_.SaveDrawingAs(project_drawing_);
+    if (host_.ActiveDrawingModified()) {
+      host_.SaveDrawingAs(project_drawing_);
+    } else if (workspace_->Database().TotalChanges() == changes_before) {
+      // Nothing to take back (a tool cancelled, an export): no undo step.
+      undo.DropLast();
+    }
   } catch (...) {
     // The database goes back with the transaction; the drawing is read
     // again from its file, which still holds what it held before.

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/undo_record.h"
 #include "cadhost/files.h"
 #include "hostapp/drawing_view.h"
 #include "plugin/window/window_fixture.h"
@@ -258,6 +259,8 @@ TEST_F(HandToolsWindowTest, KaydetWritesTheSheetsAsTheirOwnDrawing) {
   const std::string file = project_.Dir().File(block_ + "_B" + std::to_string(outlines) + "_.NCZ");
   EXPECT_TRUE(std::filesystem::exists(file)) << Log().toStdString();
   EXPECT_EQ(Sheets().size(), outlines) << "the project keeps its sheets";
+  // Nothing of the project changed: nothing to undo but the division.
+  EXPECT_EQ(app::UndoRecord(project_.Drawing()).NextUndo()->caption, "Ada Böl");
 }
 
 TEST_F(HandToolsWindowTest, FolyoAcDrawsTheFolioOfTheClickedCircleAtTheClickedPlace) {
