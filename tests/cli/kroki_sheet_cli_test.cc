@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,8 @@ struct ToolCase {
       arguments;
   bool renumbered;  // the keys are block_1..n afterwards
 };
+
+void PrintTo(const ToolCase& c, std::ostream* out) { *out << c.name; }
 
 class KrokiSheetTools : public KrokiSheetCli, public ::testing::WithParamInterface<ToolCase> {
  public:

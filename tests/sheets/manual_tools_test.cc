@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -143,6 +144,8 @@ struct FailureCase {
   const char* error;    // part of the error's text; nullptr: no error, just nothing changed
   const char* message;  // part of an information box shown; nullptr: none
 };
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
 class ManualToolFailures : public ManualToolsTest, public ::testing::WithParamInterface<FailureCase> {
  public:
