@@ -85,12 +85,15 @@ void RunSheetTool(const SheetTool& tool, const SheetToolOptions& options) {
   session.host.SetPickProvider(&picks);
   const bool changed = tool.run(*session.workspace);
   session.host.SetPickProvider(nullptr);
-  if (picks.Unused() > 0) {
-    throw std::runtime_error(std::to_string(picks.Unused()) +
-                             " of the --pick answers were not asked for (the prompts asked: " +
-                             std::to_string(picks.Prompts().size()) + "); nothing was changed");
+  const std::string unused = picks.Unused() == 0 ? ""
+                                                 : std::to_string(picks.Unused()) +
+                                                       " of the --pick answers were not asked for (the tool asked " +
+                                                       std::to_string(picks.Prompts().size()) + ")";
+  if (!changed) {
+    throw std::runtime_error(std::string("sheet ") + tool.name + ": nothing was changed" +
+                             (unused.empty() ? "" : "; " + unused));
   }
-  if (!changed) throw std::runtime_error(std::string("sheet ") + tool.name + ": nothing was changed");
+  if (!unused.empty()) throw std::runtime_error(unused + "; nothing was changed");
   // The sheet list follows the outlines at once (the sketch run would
   // rebuild it from them anyway), so that "kroki sheets" shows the result.
   sheets::RebuildSheetTable(*session.workspace);

@@ -70,6 +70,18 @@ class PickingLayers {
 
 int OutlineLayer(HostApp& app) { return app.Layers().IndexOf(kSheetLayer); }
 
+// The tools that pick sheets need some: without any they say so and end.
+bool HasSheets(app::Workspace& workspace) {
+  HostApp& app = workspace.Host();
+  const int layer = OutlineLayer(app);
+  if (layer >= 0) {
+    host::HostScan scan = app.BeginScan(std::nullopt, HostEnumSet{layer}, kToolAreas);
+    if (scan.Next()) return true;
+  }
+  workspace.Ui().Information(manual_text::kNoSheets);
+  return false;
+}
+
 HostObject MakeOutline(HostApp& app, const std::string& name, const std::string& key, const HostPolyline& ring,
                        int style = kToolOutlineStyle, double width = kToolOutlineWidth) {
   HostPolyline closed = ring;
@@ -155,6 +167,7 @@ bool btnAdaKumeClick(app::Workspace& workspace) {
 }
 
 bool btnUnionClick(app::Workspace& workspace) {
+  if (!HasSheets(workspace)) return false;
   HostApp& app = workspace.Host();
   const geometry::PolygonToolkit toolkit = app::Toolkit(workspace);
   PickingLayers picking(app);
@@ -258,6 +271,7 @@ bool cxButton11Click(app::Workspace& workspace) {
 }
 
 bool cxButton12Click(app::Workspace& workspace) {
+  if (!HasSheets(workspace)) return false;
   HostApp& app = workspace.Host();
   const geometry::PolygonToolkit toolkit = app::Toolkit(workspace);
   workspace.ResolveRoles();
@@ -393,6 +407,7 @@ std::string Replaced(std::string text, char from, char to) {
 }  // namespace
 
 bool cxButton6Click(app::Workspace& workspace) {
+  if (!HasSheets(workspace)) return false;
   HostApp& app = workspace.Host();
   try {
     RebuildSheetTable(workspace);
@@ -495,6 +510,7 @@ std::string btnKaydetClick(app::Workspace& workspace) {
         ++count;
       }
     }
+    if (count == 0) throw SheetError(manual_text::kNoSheets);
     SetOutlineLayerProperties(app.Layers().LayerAt(0));
     for (const char* name : {kSheetLayer, kBBoxLayer, kWorkLayer}) {
       if (const int index = app.Layers().IndexOf(name); index > 0) app.Layers().DeleteLayer(index, true);

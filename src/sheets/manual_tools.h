@@ -37,6 +37,7 @@ inline constexpr const char* kSplitSecondPoint = "2. Noktayı seçin";
 inline constexpr const char* kSplitPieceCount = "YeniPolNum:";
 inline constexpr const char* kSplitTooSmall = "Bölme alanı 1 m2 den küçük olamaz!!!";
 inline constexpr const char* kExported = "___ KAYDEDİLDİ";
+inline constexpr const char* kNoSheets = "Çizimde bölme sınırı yok (PARSELKUME); önce adaları bölün (Ada Böl).";
 }  // namespace manual_text
 
 // The layer of the cut line of "Bölme Ayır" (the line is never drawn).
@@ -82,7 +83,8 @@ bool cxButton6Click(app::Workspace& workspace);
 // layers, saved in the active drawing's folder as the current block +
 // "_B" + the number of outlines + "_.NCZ" (the block's characters that
 // could leave the folder replaced by "-"). The active drawing is not
-// changed. Returns the file written.
+// changed. Returns the file written; a drawing without sheet outlines is
+// refused (SheetError), as the merge, move and split tools say with a box.
 std::string btnKaydetClick(app::Workspace& workspace);
 
 // The export's file name for a folder (with its trailing separator), a

@@ -462,6 +462,22 @@ TEST_F(ManualToolsTest, ExportWritesTheOutlinesAsTheirOwnDrawingAndKeepsTheProje
   EXPECT_FALSE(host_.ActiveDrawingModified());
 }
 
+TEST_F(ManualToolsTest, ToolsThatPickSheetsSayWhenThereAreNone) {
+  host_.Layers().DeleteLayer(host_.Layers().IndexOf(kSheetLayer), true);
+  const std::map<int, HostObject> before = Drawing();
+  for (const auto& [name, tool] : std::vector<std::pair<std::string, std::function<bool(app::Workspace&)>>>{
+           {"merge", btnUnionClick}, {"move", cxButton12Click}, {"split", cxButton6Click}}) {
+    SCOPED_TRACE(name);
+    bool changed = true;
+    EXPECT_FALSE(Run(tool, {Centre(0, 0), kEnd}, &changed));
+    EXPECT_FALSE(changed);
+    ASSERT_FALSE(ui_.Informations().empty());
+    EXPECT_EQ(ui_.Informations().back(), manual_text::kNoSheets);
+  }
+  EXPECT_THROW(btnKaydetClick(*workspace_), SheetError);
+  EXPECT_TRUE(Drawing() == before);
+}
+
 TEST(ExportFileNameTest, StaysInItsFolder) {
   const struct {
     const char* name;
