@@ -72,12 +72,7 @@ void AddCheckCommands(CLI::App& program) {
       "Check the drawing (\"Kontrol\"): block areas, overlapping parcels, boundary points and doubled vertices, "
       "parcels touching listed layers; fills the check lists and saves the drawing in place");
   check->add_option("DRAWING", options->drawing, "Drawing (.ncz or .dxf)")->required();
-  check->add_option("--db", options->db.database, "Project database file")->required();
-  check->add_option("--password-file", options->db.password_file,
-                    "File whose first line is the database password (default: KROKI_DB_PASSWORD or the "
-                    "db_password line of the configuration file)");
-  options->db.profile_option =
-      check->add_option("--profile", options->db.profile, "Settings profile ID (default: the first)");
+  AddDbFlagOptions(check, options->db);
   check->add_flag("--no-points", options->no_points,
                   "Leave out the points check (\"Nokta Kontrolleri\"): its lists keep what they hold, and the "
                   "drawing, which nothing else changes, is not written");

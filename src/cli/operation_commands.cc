@@ -53,12 +53,7 @@ struct DrawingOptions {
 // DRAWING --db DB [--profile ID] [--password-file F]
 void AddDrawingAndDatabase(CLI::App* command, DrawingOptions& options) {
   command->add_option("DRAWING", options.drawing, "Drawing (.ncz or .dxf)")->required();
-  command->add_option("--db", options.db.database, "Project database file")->required();
-  command->add_option("--password-file", options.db.password_file,
-                      "File whose first line is the database password (default: KROKI_DB_PASSWORD or the "
-                      "db_password line of the configuration file)");
-  options.db.profile_option =
-      command->add_option("--profile", options.db.profile, "Settings profile ID (default: the first)");
+  AddDbFlagOptions(command, options.db);
   AddDropUnreadableOption(command, options.drop_unreadable);
 }
 

@@ -60,6 +60,17 @@ inline void AddDatabaseOptions(CLI::App* command, DbOptions& options, bool with_
   }
 }
 
+// The same for a command whose positional argument is a drawing: the
+// database as --db DB, then --password-file and --profile.
+inline void AddDbFlagOptions(CLI::App* command, DbOptions& options, const std::string& help = "Project database file") {
+  command->add_option("--db", options.database, help)->required();
+  command->add_option("--password-file", options.password_file,
+                      "File whose first line is the database password (default: KROKI_DB_PASSWORD or the "
+                      "db_password line of the configuration file)");
+  options.profile_option =
+      command->add_option("--profile", options.profile, "Settings profile ID (default: the first)");
+}
+
 // A path of the profile (the template, the output folder) as the program
 // finds it: a relative one lies beside the project database. The text is
 // kept as it is otherwise, a trailing separator included.

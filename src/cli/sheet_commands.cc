@@ -109,12 +109,7 @@ void RunExport(const SheetToolOptions& options) {
 
 void AddToolOptions(CLI::App* command, SheetToolOptions& options, bool with_picks) {
   command->add_option("DRAWING", options.drawing, "Project drawing (.ncz or .dxf)")->required();
-  command->add_option("--db", options.db.database, "Project database file")->required();
-  command->add_option("--password-file", options.db.password_file,
-                      "File whose first line is the database password (default: KROKI_DB_PASSWORD or the "
-                      "db_password line of the configuration file)");
-  options.db.profile_option =
-      command->add_option("--profile", options.db.profile, "Settings profile ID (default: the first)");
+  AddDbFlagOptions(command, options.db);
   if (with_picks) {
     command->add_option("--pick", options.picks,
                         "A pick, in the order the tool asks: X,Y (northing, easting) picks the point, or the object "
@@ -168,16 +163,16 @@ void RunFolio(const FolioOptions& options) {
   // The sketch is not the project: the project database only lends its
   // settings and roles, read-only.
   Session session(options.db, options.sketch, app::DatabaseAccess::kReadOnly, true);
-  sketch::FolioSpec spec;
-  spec.centre = host::HostCoord(circle[0], circle[1]);
-  spec.radius = circle[2];
-  spec.place = host::HostCoord(at[0], at[1]);
-  spec.ratio = options.ratio;
-  spec.number = std::to_string(options.number);
-  spec.block = options.block.empty() ? BlockOfSketchFile(options.sketch) : options.block;
-  const sketch::FolioResult result = sketch::DrawFolio(*session.workspace, spec);
+  sketch::FolioPlan plan;
+  plan.centre = host::HostCoord(circle[0], circle[1]);
+  plan.radius = circle[2];
+  plan.place = host::HostCoord(at[0], at[1]);
+  plan.ratio = options.ratio;
+  plan.number = std::to_string(options.number);
+  plan.block = options.block.empty() ? BlockOfSketchFile(options.sketch) : options.block;
+  const sketch::FolioResult result = sketch::DrawFolio(*session.workspace, plan);
   session.host.SaveDrawingAs(options.sketch);
-  std::cout << "Folio " << spec.number << ": " << result.copied << " objects copied " << options.ratio
+  std::cout << "Folio " << plan.number << ": " << result.copied << " objects copied " << options.ratio
             << " times enlarged, " << result.named << " point names; saved " << options.sketch << "\n";
   if (options.pdf) {
     // The sketch's PDF beside it, on the sketch paper, as the sketch run
@@ -218,13 +213,7 @@ void AddSheetCommands(CLI::App& program) {
       "\"Folyo Aç\": draw an enlarged copy of the part of a sketch inside a circle beside it, framed, "
       "labelled FOLYO-n and with its points named");
   folio->add_option("SKETCH", folio_options->sketch, "Sketch drawing (.ncz), saved in place")->required();
-  folio->add_option("--db", folio_options->db.database, "Project database file (its settings and layer roles)")
-      ->required();
-  folio->add_option("--password-file", folio_options->db.password_file,
-                    "File whose first line is the database password (default: KROKI_DB_PASSWORD or the "
-                    "db_password line of the configuration file)");
-  folio_options->db.profile_option =
-      folio->add_option("--profile", folio_options->db.profile, "Settings profile ID (default: the first)");
+  AddDbFlagOptions(folio, folio_options->db, "Project database file (its settings and layer roles)");
   folio->add_option("--circle", folio_options->circle, "X,Y,R: the centre (northing, easting) and radius of the circle")
       ->required();
   folio->add_option("--at", folio_options->at, "X,Y: where the centre of the enlarged copy goes")->required();

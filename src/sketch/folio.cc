@@ -71,18 +71,17 @@ struct Kept {
   HostObject source;  // the area a piece was cut from
 };
 
-void CheckSpec(const FolioSpec& spec) {
-  if (spec.ratio < 1) throw SketchError("Büyültme Oranı en az 1 olmalı (" + std::to_string(spec.ratio) + ")");
-  if (!(spec.radius > 0.0)) throw SketchError("Folyo dairesinin yarıçapı sıfırdan büyük olmalı");
+void CheckRatio(int ratio) {
+  if (ratio < 1) throw SketchError("Büyültme Oranı en az 1 olmalı (" + std::to_string(ratio) + ")");
 }
 
-FolioResult DrawContent(app::Workspace& workspace, const FolioSpec& spec, const HostObject& circle) {
+FolioResult DrawContent(app::Workspace& workspace, const FolioPlan& plan, const HostObject& circle) {
   const int folio_layer = circle.LayerIndex();
   HostApp& app = workspace.Host();
   workspace.ResolveRoles();
   const db::RoleVariables& roles = workspace.Roles();
-  app.SetTransform(spec.centre, spec.place, spec.ratio * 1000.0);
-  const HostPolyline area = CircleOutline(spec.centre, spec.radius);
+  app.SetTransform(plan.centre, plan.place, plan.ratio * 1000.0);
+  const HostPolyline area = CircleOutline(plan.centre, plan.radius);
   const int point_name_layer = app.Layers().IndexOf(kPointNameTextLayer);
   const int registered = app.Layers().IndexOf(roles.RoleRegBuildingLayer);
   const int unregistered = app.Layers().IndexOf(roles.RoleUnregBuildingLayer);
@@ -91,8 +90,8 @@ FolioResult DrawContent(app::Workspace& workspace, const FolioSpec& spec, const 
   std::vector<std::pair<int, HostObject>> found;
   {
     host::HostScan scan =
-        app.BeginScan(host::HostWorldType(HostCoord(spec.centre.X() - spec.radius, spec.centre.Y() - spec.radius),
-                                          HostCoord(spec.centre.X() + spec.radius, spec.centre.Y() + spec.radius)),
+        app.BeginScan(host::HostWorldType(HostCoord(plan.centre.X() - plan.radius, plan.centre.Y() - plan.radius),
+                                          HostCoord(plan.centre.X() + plan.radius, plan.centre.Y() + plan.radius)),
                       {}, {});
     HostObject object;
     while (scan.NextObject(object)) {
@@ -124,7 +123,7 @@ FolioResult DrawContent(app::Workspace& workspace, const FolioSpec& spec, const 
     } else {
       // Whole, when it lies in the circle: the box's corners are outside.
       const HostCoord at = type == host::kTypeText ? app.TextAnchor(object) : object.Point1();
-      if (std::hypot(at.X() - spec.centre.X(), at.Y() - spec.centre.Y()) <= spec.radius) {
+      if (std::hypot(at.X() - plan.centre.X(), at.Y() - plan.centre.Y()) <= plan.radius) {
         kept.push_back({Kept::Kind::kWhole, object, {}});
       }
     }
@@ -139,7 +138,7 @@ FolioResult DrawContent(app::Workspace& workspace, const FolioSpec& spec, const 
     HostObject copy = item.object;
     switch (item.kind) {
       case Kept::Kind::kLine:
-        app.TransformObject(spec.place, copy);
+        app.TransformObject(plan.place, copy);
         break;
       case Kept::Kind::kPiece: {
         copy = app.MakePolylineObject(item.source.Name(), 1, item.source.LayerIndex(), item.source.LineType(),
@@ -147,7 +146,7 @@ FolioResult DrawContent(app::Workspace& workspace, const FolioSpec& spec, const 
         copy.SetColour(item.source.Colour());
         copy.SetTag(item.source.Tag());
         copy.SetGisKey(item.source.GisKey());
-        app.TransformObject(spec.place, copy);
+        app.TransformObject(plan.place, copy);
         break;
       }
       case Kept::Kind::kWhole:
@@ -158,12 +157,12 @@ FolioResult DrawContent(app::Workspace& workspace, const FolioSpec& spec, const 
           double height = std::nearbyint(LabelHeightOfLayer(workspace, app.Layers().LayerAt(copy.LayerIndex()).Name()));
           if (height == 0.0) height = kLeastNumberHeight;
           HostObject moved = copy;
-          app.TransformObject(spec.place, moved);
+          app.TransformObject(plan.place, moved);
           copy.SetPoint1(moved.Point1());
           copy.SetPoint2(moved.Point2());
           copy.SetTextHeight(height);
         } else {
-          app.TransformObject(spec.place, copy);
+          app.TransformObject(plan.place, copy);
         }
         break;
     }
@@ -176,11 +175,11 @@ FolioResult DrawContent(app::Workspace& workspace, const FolioSpec& spec, const 
   }
 
   PointNaming naming;
-  naming.within = PointNaming::Circle{spec.place, spec.radius * spec.ratio};
+  naming.within = PointNaming::Circle{plan.place, plan.radius * plan.ratio};
   naming.label_layer = folio_layer;
   naming.adjoining_labels = false;
   try {
-    result.named = static_cast<int>(NameBoundaryPoints(workspace, roles, spec.block, 0.0, naming).size());
+    result.named = static_cast<int>(NameBoundaryPoints(workspace, roles, plan.block, 0.0, naming).size());
   } catch (const std::exception& e) {
     workspace.Ui().Error(std::string(folio_text::kNamingFailed) + e.what());
   }
@@ -189,36 +188,37 @@ FolioResult DrawContent(app::Workspace& workspace, const FolioSpec& spec, const 
 
 }  // namespace
 
-FolioResult DrawFolio(app::Workspace& workspace, const FolioSpec& spec) {
-  CheckSpec(spec);
-  const HostObject circle = DrawFrame(workspace, spec.centre, spec.radius, spec.number);
-  return DrawContent(workspace, spec, circle);
+FolioResult DrawFolio(app::Workspace& workspace, const FolioPlan& plan) {
+  CheckRatio(plan.ratio);
+  if (!(plan.radius > 0.0)) throw SketchError("Folyo dairesinin yarıçapı sıfırdan büyük olmalı");
+  const HostObject circle = DrawFrame(workspace, plan.centre, plan.radius, plan.number);
+  return DrawContent(workspace, plan, circle);
 }
 
 bool FolyoAc(app::Workspace& workspace) {
   HostApp& app = workspace.Host();
   const app::WindowState& window = workspace.Window();
-  FolioSpec spec;
-  spec.ratio = window.FolyoOlcek;
-  spec.number = std::to_string(window.FolyoNo);
-  spec.block = window.FolyoAdano;
-  if (spec.ratio < 1) throw SketchError("Büyültme Oranı en az 1 olmalı (" + std::to_string(spec.ratio) + ")");
+  FolioPlan plan;
+  plan.ratio = window.FolyoOlcek;
+  plan.number = std::to_string(window.FolyoNo);
+  plan.block = window.FolyoAdano;
+  CheckRatio(plan.ratio);
   FolioLayer(app);
   const std::optional<HostCoord> centre = app.PickPoint(folio_text::kCentrePrompt);
   if (!centre) return false;
   const std::optional<HostCoord> rim = app.PickSecondPoint(folio_text::kRadiusPrompt, *centre);
   if (!rim) return false;
-  spec.centre = *centre;
-  spec.radius = std::hypot(rim->X() - centre->X(), rim->Y() - centre->Y());
-  if (!(spec.radius > 0.0)) return false;
-  const HostObject circle = DrawFrame(workspace, spec.centre, spec.radius, spec.number);
+  plan.centre = *centre;
+  plan.radius = std::hypot(rim->X() - centre->X(), rim->Y() - centre->Y());
+  if (!(plan.radius > 0.0)) return false;
+  const HostObject circle = DrawFrame(workspace, plan.centre, plan.radius, plan.number);
   // The enlarged circle follows the cursor while the place is picked.
   HostObject preview = circle;
-  preview.SetRadius(spec.radius * spec.ratio);
+  preview.SetRadius(plan.radius * plan.ratio);
   const std::optional<HostCoord> place = app.PickPlace(folio_text::kPlacePrompt, preview);
   if (!place) return true;  // the circle and label stay
-  spec.place = *place;
-  DrawContent(workspace, spec, circle);
+  plan.place = *place;
+  DrawContent(workspace, plan, circle);
   return true;
 }
 

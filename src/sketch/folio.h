@@ -24,7 +24,7 @@ inline constexpr const char* kFolioLayer = "VLM_FOLYO";
 // What a folio is made of: the circle around the detail, the place of its
 // copy, the enlargement (a whole number of times), its number and the
 // block its points are named for.
-struct FolioSpec {
+struct FolioPlan {
   host::HostCoord centre;
   double radius = 0.0;
   host::HostCoord place;
@@ -46,7 +46,7 @@ struct FolioResult {
 // before the copy.
 bool FolyoAc(app::Workspace& workspace);
 
-// The folio of spec in the active drawing: the circle and label on
+// The folio of plan in the active drawing: the circle and label on
 // VLM_FOLYO, then the copy: everything inside the circle (lines cut at it,
 // areas cut into their pieces inside it, other objects whole, point-name
 // labels and hatch ticks of the source left out and removed from it),
@@ -55,6 +55,6 @@ bool FolyoAc(app::Workspace& workspace);
 // height; then the copied points named with the block on VLM_FOLYO.
 // Throws SketchError for a ratio below 1 or a radius that is not positive
 // (before anything is drawn).
-FolioResult DrawFolio(app::Workspace& workspace, const FolioSpec& spec);
+FolioResult DrawFolio(app::Workspace& workspace, const FolioPlan& plan);
 
 }  // namespace kroki::sketch

@@ -46,14 +46,14 @@ class FolioTest : public testing::SketchTest {
 
   FolioResult Draw(int ratio = kRatio) {
     app::Workspace& ws = ws_ ? *ws_ : Open();
-    FolioSpec spec;
-    spec.centre = centre_;
-    spec.radius = kR;
-    spec.place = place_;
-    spec.ratio = ratio;
-    spec.number = "2";
-    spec.block = "105";
-    return DrawFolio(ws, spec);
+    FolioPlan plan;
+    plan.centre = centre_;
+    plan.radius = kR;
+    plan.place = place_;
+    plan.ratio = ratio;
+    plan.number = "2";
+    plan.block = "105";
+    return DrawFolio(ws, plan);
   }
 
   // The objects drawn since `count` objects were in the drawing.
