@@ -192,9 +192,10 @@ host::HostScan CadHost::BeginScan(const std::optional<host::HostWorldType>& wind
                                   const host::HostEnumSet& types) {
   Active();  // throws when nothing is open
   const std::shared_ptr<Document>& document = documents_.back();
-  std::vector<int> indices = window           ? document->Query(*window)
-                             : layers.Empty() ? document->AllIndices()
-                                              : document->OnLayers(layers.AsVariant());
+  std::vector<int> indices =
+      window           ? (layers.Empty() ? document->Query(*window) : document->Query(*window, layers.AsVariant()))
+      : layers.Empty() ? document->AllIndices()
+                       : document->OnLayers(layers.AsVariant());
   return host::HostScan(std::make_unique<CadScanCursor>(document, std::move(indices), layers, types));
 }
 

@@ -167,7 +167,7 @@ int Document::Add(HostObject object) {
   const int index = NextIndex();
   NoteOnLayer(object.LayerIndex(), index);
   extents_.push_back(object.Extent());
-  objects_.push_back(std::make_unique<HostObject>(std::move(object)));
+  objects_.push_back(store_.Make(std::move(object)));
   ++count_;
   ++revision_;
   if (index_) unindexed_.push_back(index);
@@ -183,7 +183,7 @@ void Document::PutObject(int index, HostObject object) {
   extents_.resize(static_cast<std::size_t>(index));
   NoteOnLayer(object.LayerIndex(), index);
   extents_.push_back(object.Extent());
-  objects_.push_back(std::make_unique<HostObject>(std::move(object)));
+  objects_.push_back(store_.Make(std::move(object)));
   ++count_;
   ChangedInPlace();
   ++revision_;
@@ -309,6 +309,28 @@ std::vector<int> Document::Query(const HostWorldType& window) const {
     for (const host::HostPolyline& ring : object->ComplexPolygon().OuterRings()) {
       __builtin_prefetch(ring.Vertices().data());
     }
+  }
+  return found;
+}
+
+std::vector<int> Document::Query(const HostWorldType& window, const std::vector<int>& layers) const {
+  const std::size_t pending = index_ ? unindexed_.size() : count_;
+  std::size_t on_layers = 0;
+  for (int layer : layers) {
+    if (layer >= 0 && static_cast<std::size_t>(layer) < layer_objects_.size()) {
+      on_layers += layer_objects_[static_cast<std::size_t>(layer)].size();
+    }
+  }
+  std::vector<int> found;
+  if (on_layers >= pending || window.IsNull()) {
+    found = Query(window);
+    std::erase_if(found, [&](int i) {
+      const HostObject* object = objects_[static_cast<std::size_t>(i)].get();
+      return !object || std::find(layers.begin(), layers.end(), object->LayerIndex()) == layers.end();
+    });
+  } else {
+    found = OnLayers(layers);
+    std::erase_if(found, [&](int i) { return !extents_[static_cast<std::size_t>(i)].Intersects(window); });
   }
   return found;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cadhost/file_fingerprint.h"
+#include "cadhost/object_store.h"
 #include "host/drawing_units.h"
 #include "host/object.h"
 #include "host/world_type.h"
@@ -93,6 +94,12 @@ class Document {
   void ForEach(const std::function<void(int, const host::HostObject&)>& visit) const;
   // Drawing indices, ascending, of the objects whose extent touches window.
   std::vector<int> Query(const host::HostWorldType& window) const;
+  // Those of Query(window) that lie on the given layers. When the index
+  // has yet to take in more objects than the layers hold (a check that
+  // added a million error circles, then asks for the points near a
+  // block), the layers' objects are looked at instead, and the index is
+  // left to be brought up to date by a query that needs it.
+  std::vector<int> Query(const host::HostWorldType& window, const std::vector<int>& layers) const;
   // Drawing indices of all objects, ascending.
   std::vector<int> AllIndices() const;
   // Drawing indices, ascending, of the objects on the given layers (indices
@@ -162,9 +169,10 @@ class Document {
   void IndexAdded() const;
 
   std::vector<std::optional<Layer>> layers_;
+  ObjectStore store_;  // before objects_, which it outlives
   // One slot per drawing index ever given; deleted objects leave an empty
   // slot. Slot 0 is unused.
-  std::vector<std::unique_ptr<host::HostObject>> objects_;
+  std::vector<ObjectStore::Ptr> objects_;
   std::vector<host::HostWorldType> extents_;  // parallel to objects_
   // Drawing indices per layer slot, ascending; may hold indices of objects
   // deleted or moved away since (filtered and pruned when read).

@@ -1,9 +1,15 @@
 // Overlapping parcels ("Çakışan Parseller"): AKontrolList.
 #pragma once
 
+#include <atomic>
+#include <exception>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/workspace.h"
+#include "host/object.h"
 
 namespace kroki::checks {
 
@@ -21,5 +27,50 @@ namespace kroki::checks {
 // it). last_parcel, when given, follows the name of the parcel being
 // examined, for the caller's error line. Returns the rows added.
 int CheckOverlaps(app::Workspace& workspace, std::string* last_parcel = nullptr);
+
+// CheckOverlaps in two halves, so that its geometry runs on a thread of its
+// own while the caller goes on with other work on the drawing (RunChecks
+// checks the points meanwhile). The constructor reads the parcels and the
+// pairs whose boxes meet on the caller's thread, which owns the drawing,
+// and starts the thread on copies of them; Finish waits for it, then adds
+// the rows and logs the failed pairs, in the order CheckOverlaps gives
+// them, and rethrows what stopped the thread. The destructor stops the
+// thread at the next pair and waits for it.
+class OverlapCheck {
+ public:
+  explicit OverlapCheck(app::Workspace& workspace);
+  ~OverlapCheck();
+  OverlapCheck(const OverlapCheck&) = delete;
+  OverlapCheck& operator=(const OverlapCheck&) = delete;
+
+  // The rows added; last_parcel as for CheckOverlaps. Call once.
+  int Finish(std::string* last_parcel = nullptr);
+  // The name of the last parcel the constructor read (empty for none).
+  std::string LastParcelRead() const { return parcels_.empty() ? std::string() : parcels_.back().object.Name(); }
+
+ private:
+  struct Parcel {
+    int index;  // drawing index
+    host::HostObject object;
+    std::vector<int> neighbours;  // positions in parcels_ of higher drawing index whose boxes meet this one's
+  };
+  struct Found {
+    int p;
+    int q;
+    double area;
+  };
+  void Work();
+
+  app::Workspace& workspace_;
+  std::vector<Parcel> parcels_;  // in ascending drawing index
+  // Written by the thread, read after it ended.
+  std::vector<Found> found_;
+  std::vector<std::pair<int, int>> failed_;
+  int reached_ = -1;
+  std::exception_ptr error_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> done_{false};
+  std::thread worker_;
+};
 
 }  // namespace kroki::checks

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -65,6 +66,11 @@ ChecksResult RunChecks(app::Workspace& workspace, const ChecksOptions& options) 
   {
     // What the checks wrote before a failure stays, as the lists show it.
     db::Transaction transaction(database);
+    // The overlaps are worked out on a second thread while the points are
+    // checked; their rows and failed pairs follow the points check. They
+    // do not depend on it: when it fails, they are still written.
+    std::optional<OverlapCheck> overlaps;
+    bool overlaps_written = false;
     try {
       ui.Log(text::kStart + DateTimeText());
       database.Exec("DELETE FROM " + db::QuoteIdentifier(db::table::kAKontrolList));
@@ -72,13 +78,23 @@ ChecksResult RunChecks(app::Workspace& workspace, const ChecksOptions& options) 
       workspace.ResolveRoles();
       host.Redraw();
       host.RunCommand(kRegen);
-      CheckOverlaps(workspace, &last_parcel);
+      overlaps.emplace(workspace);
+      last_parcel = overlaps->LastParcelRead();
       ui.Log(text::kPointChecksStart + DateTimeText());
       if (options.points) {
         database.Exec("DELETE FROM " + db::QuoteIdentifier(db::table::kNKontrolList));
         CheckParcelPoints(workspace);
       }
+      overlaps_written = true;
+      overlaps->Finish(&last_parcel);
     } catch (const std::exception& e) {
+      if (overlaps && !overlaps_written) {
+        try {
+          overlaps->Finish();
+        } catch (const std::exception& also) {
+          ui.Log(text::kRunFailed + last_parcel + also.what());
+        }
+      }
       ui.Log(text::kRunFailed + last_parcel + e.what());
     }
     transaction.Commit();

@@ -26,9 +26,10 @@ struct ChecksResult {
 
 // Logs "BAŞLANGIÇ:" with the date and time, empties AKontrolList, shows the
 // busy cursor, resolves the layer roles, redraws and regenerates the view,
-// runs CheckOverlaps, logs "Nokta Kontrolleri Yapılıyor..." with the date
-// and time and, with options.points, empties NKontrolList and runs
-// CheckParcelPoints. A failure in these steps is logged as "Hata:" + the
+// starts CheckOverlaps (OverlapCheck: its geometry on a second thread),
+// logs "Nokta Kontrolleri Yapılıyor..." with the date and time and, with
+// options.points, empties NKontrolList and runs CheckParcelPoints, then
+// waits for the overlaps and writes their rows and failed pairs. A failure in these steps is logged as "Hata:" + the
 // name of the parcel the overlap scan read last + the error's message, and
 // the run goes on with CheckListedLayers, whose failures propagate. The
 // cursor and the progress indicator are restored on every path. Every

@@ -20,10 +20,12 @@
 #include "cli/sheet_commands.h"
 #include "cli/sketch_commands.h"
 #include "cli/stop_signal.h"
+#include "db/database.h"
 #include "host/process_memory.h"
 
 int main(int argc, char** argv) {
   kroki::host::KeepFreedMemory();
+  kroki::db::ConfigureSqlite();
   kroki::cli::InstallStopSignal();
   CLI::App program("kroki: cadastral measurement sketches", "kroki");
   program.require_subcommand(1);

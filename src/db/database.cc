@@ -161,6 +161,12 @@ void Transaction::Commit() {
   done_ = true;
 }
 
+void ConfigureSqlite() {
+  // Both are refused (and harmless) once SQLite has started.
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
+}
+
 // --- Database ----------------------------------------------------------------
 
 Database::Database(const std::string& path, const std::string& password, OpenMode mode) : path_(path) {

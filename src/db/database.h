@@ -179,4 +179,13 @@ std::string QuoteIdentifier(std::string_view name);
 // password. Throws DbError naming both files when the copy fails.
 void CopyDatabase(Database& from, Database& to);
 
+// Sets up SQLite for this program before any connection is opened: no
+// count of the memory SQLite holds (kept under a lock taken on every
+// allocation; the program never asks for the count), and connections
+// without a lock of their own (the program uses each connection on one
+// thread at a time, so the lock taken on every call guards nothing).
+// Together a tenth of the time of writing a million rows. Call at
+// start-up, before any other thread is started; later calls do nothing.
+void ConfigureSqlite();
+
 }  // namespace kroki::db

@@ -294,44 +294,49 @@ bool Covers(const HostPolyline& a, const HostPolyline& b) {
 }
 
 struct RingCovers::State {
-  explicit State(const HostPolyline& a) : ring(a) {}
+  explicit State(const HostPolyline& a) : ring(a), has_area(DistinctCount(a.Vertices()) >= 3) {}
   State(const State&) = delete;
   State& operator=(const State&) = delete;
   ~State() {
     if (prepared) GEOSPreparedGeom_destroy_r(Context(), prepared);
   }
 
+  // Makes the ring's area as Covers makes it: valid when it is a valid
+  // geometry that is not empty, and then prepared.
+  void Make() {
+    made = true;
+    Geom made_area = MakePolygon(ring, {});
+    if (!made_area) return;
+    // MakeValidIfNeeded, keeping what it learns of the validity.
+    if (GEOSisValid_r(Context(), made_area.get()) == 1) {
+      valid = true;
+    } else if (Geom repaired{GEOSMakeValid_r(Context(), made_area.get())}) {
+      made_area = std::move(repaired);
+      valid = GEOSisValid_r(Context(), made_area.get()) == 1;
+    }
+    area = std::move(made_area);
+    if (valid && GEOSisEmpty_r(Context(), area.get()) != 0) valid = false;
+    if (valid) prepared = GEOSPrepare_r(Context(), area.get());
+  }
+
   const HostPolyline& ring;
-  // The ring's area as Covers makes it; valid when it is a valid geometry
-  // that is not empty, and then prepared.
+  const bool has_area;  // MakePolygon gives an area
+  bool made = false;
   Geom area;
   bool valid = false;
   const GEOSPreparedGeometry* prepared = nullptr;
 };
 
-RingCovers::RingCovers(const HostPolyline& a) : state_(std::make_unique<State>(a)) {
-  // MakeValidIfNeeded, keeping what it learns of the validity.
-  Geom area = MakePolygon(a, {});
-  if (!area) return;
-  if (GEOSisValid_r(Context(), area.get()) == 1) {
-    state_->valid = true;
-  } else if (Geom repaired{GEOSMakeValid_r(Context(), area.get())}) {
-    area = std::move(repaired);
-    state_->valid = GEOSisValid_r(Context(), area.get()) == 1;
-  }
-  state_->area = std::move(area);
-  if (state_->valid && GEOSisEmpty_r(Context(), state_->area.get()) != 0) state_->valid = false;
-  if (state_->valid) state_->prepared = GEOSPrepare_r(Context(), state_->area.get());
-}
+RingCovers::RingCovers(const HostPolyline& a) : state_(std::make_unique<State>(a)) {}
 
 RingCovers::~RingCovers() = default;
 
 bool RingCovers::Covers(const HostPolyline& b) const {
-  if (!state_->area) return false;
+  if (!state_->has_area) return false;
   const bool b_is_area = b.IsRing() && DistinctCount(b.Vertices()) >= 3;
-  // The same vertices make the same area, and a valid area covers itself:
-  // no need to relate a ring of a million vertices to itself.
-  if (b_is_area && state_->valid && b.Vertices() == state_->ring.Vertices()) return true;
+  if (b_is_area && b.Vertices() == state_->ring.Vertices()) return true;
+  if (!state_->made) state_->Make();
+  if (!state_->area) return false;
   Geom gb = b_is_area ? MakeValidIfNeeded(MakePolygon(b, {})) : MakeLine(b.Vertices());
   if (!gb) return false;
   if (state_->prepared) return GEOSPreparedCovers_r(Context(), state_->prepared, gb.get()) == 1;

@@ -46,8 +46,12 @@ std::vector<HostComplexPoly> OverlapAreas(const AreaGeometry& a, const AreaGeome
 // its boundary.
 bool Covers(const HostPolyline& a, const HostPolyline& b);
 // Covers of one ring asked about many others, with the same answers: the
-// ring is made into a GEOS area once and prepared (indexed) for the
-// questions, and the ring itself is covered when its area is valid. The
+// ring is made into a GEOS area once, when first needed, and prepared
+// (indexed) for the questions. A ring of the same vertices is answered
+// without it: a ring's area covers itself, valid or repaired (GEOS's
+// repair of a ring of at least three distinct vertices is never empty and
+// covers itself: lines for a ring that folds onto itself), so a parcel
+// asked about itself costs no validity check of its million vertices. The
 // ring must outlive the object and stay unchanged.
 class RingCovers {
  public:

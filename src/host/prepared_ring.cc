@@ -69,6 +69,7 @@ class PreparedRing::EdgeIndex {
       const HostCoord& a = v[k];
       const HostCoord& b = v[(k + 1) % n];
       const auto edge = static_cast<std::uint32_t>(k);
+      if (!Finite(a) || !Finite(b)) has_odd_ = true;
       if (Finite(a) && Finite(b)) {
         const double size = std::max(Magnitude(a), Magnitude(b));
         if (size <= kIndexedCoordinate) {
@@ -108,6 +109,15 @@ class PreparedRing::EdgeIndex {
     return false;
   }
 
+  // Whether an edge's box meets box, or an edge's place is not known well
+  // enough to say (huge or not finite coordinates).
+  bool AnyInBox(const HostWorldType& box) const {
+    if (!huge_.empty() || !odd_across_.empty() || has_odd_) return true;
+    const Box window(Point(box.LowerCorner().X(), box.LowerCorner().Y()),
+                     Point(box.UpperCorner().X(), box.UpperCorner().Y()));
+    return near_.qbegin(bgi::intersects(window)) != near_.qend();
+  }
+
   // Calls visit(edge) for every edge that may cross the line at y: those
   // whose Y range [low, high) holds y (exactly one end above it), and the
   // odd ones.
@@ -138,6 +148,7 @@ class PreparedRing::EdgeIndex {
   }
 
   Tree near_;
+  bool has_odd_ = false;  // an edge with a coordinate that is not finite
   std::vector<std::uint32_t> huge_;
   double largest_ = 0.0;
   std::vector<Span> spans_;
@@ -147,10 +158,22 @@ class PreparedRing::EdgeIndex {
 
 PreparedRing::PreparedRing(const HostPolyline& ring) : ring_(ring), grown_extent_(ring.Extent()) {
   grown_extent_.Grow(HostCoord::kSameTolerance, HostCoord::kSameTolerance);
-  if (ring.VertexCount() >= kIndexedFrom) index_ = std::make_unique<EdgeIndex>(ring.Vertices());
 }
 
 PreparedRing::~PreparedRing() = default;
+
+bool PreparedRing::Indexed() const {
+  if (index_) return true;
+  if (ring_.VertexCount() < kIndexedFrom) return false;
+  // The index costs about as much as a few hundred points asked of every
+  // edge: the first few questions are asked so.
+  if (direct_questions_ < kDirectQuestions) {
+    ++direct_questions_;
+    return false;
+  }
+  index_ = std::make_unique<EdgeIndex>(ring_.Vertices());
+  return true;
+}
 
 bool PreparedRing::OnBoundary(const HostCoord& p) const {
   const std::vector<HostCoord>& v = ring_.Vertices();
@@ -171,12 +194,39 @@ bool PreparedRing::InsideByCrossings(const HostCoord& p) const {
 }
 
 bool PreparedRing::ContainsPoint(const HostCoord& p) const {
-  if (!index_) return ring_.ContainsPoint(p);
+  if (!Indexed()) return ring_.ContainsPoint(p);
   return OnBoundary(p) || InsideByCrossings(p);
 }
 
+bool PreparedRing::BoundaryMeets(const HostWorldType& box) const {
+  if (box.IsNull()) return false;
+  if (ring_.VertexCount() < kIndexedFrom) {
+    const std::vector<HostCoord>& v = ring_.Vertices();
+    for (std::size_t k = 0; k < v.size(); ++k) {
+      const HostWorldType edge(v[k], v[(k + 1) % v.size()]);
+      if (!Finite(v[k]) || edge.Intersects(box)) return true;
+    }
+    return false;
+  }
+  if (!index_) index_ = std::make_unique<EdgeIndex>(ring_.Vertices());
+  return index_->AnyInBox(box);
+}
+
+bool PreparedRing::IsItself(const HostPolyline& other) const {
+  if (!other.IsRing() || ring_.VertexCount() < kIndexedFrom || other.Vertices() != ring_.Vertices()) return false;
+  return std::all_of(ring_.Vertices().begin(), ring_.Vertices().end(), Finite);
+}
+
 bool PreparedRing::Contains(const HostPolyline& other) const {
-  if (!index_) return ring_.Contains(other);
+  // The ring itself (a parcel among the objects in its own box): each of
+  // its vertices lies on its boundary when the coordinates are finite, so
+  // only the area test remains, which RingCovers answers for the ring
+  // itself without the geometry engine.
+  if (IsItself(other)) {
+    if (!covers_) covers_ = std::make_unique<geos_ops::RingCovers>(ring_);
+    return covers_->Covers(other);
+  }
+  if (ring_.VertexCount() < kIndexedFrom) return ring_.Contains(other);
   // The steps of HostPolyline::Contains, each point asked of the index.
   if (other.VertexCount() == 0) return false;
   const HostWorldType theirs = other.Extent();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "db/names.h"
@@ -159,10 +160,37 @@ class Reader {
   int quality_layer_ = -1;
   int old_number_layer_ = -1;
   bool old_number_from_points_ = false;
+  // A ring of many vertices among the areas a building is compared with,
+  // made ready once: most buildings in its box lie wholly outside it, which
+  // its index tells without a geometry operation on all its vertices.
+  struct ManyVertexRing {
+    explicit ManyVertexRing(HostPolyline outline) : ring(std::move(outline)), prepared(ring) {}
+    HostPolyline ring;
+    host::PreparedRing prepared;
+  };
+  // Whether the building's ring lies wholly outside area (drawing index
+  // index), as far as its index tells; false for areas of few vertices.
+  bool WhollyOutside(const HostPolyline& building, int index, const HostObject& area);
+
   HostEnumSet interior_layers_;
   HostEnumSet overlap_layers_;
+  std::unordered_map<int, std::unique_ptr<ManyVertexRing>> many_vertex_rings_;
   ReadSummary summary_;
 };
+
+bool Reader::WhollyOutside(const HostPolyline& building, int index, const HostObject& area) {
+  constexpr int kManyVertices = 4096;
+  if (area.VertexCount() < kManyVertices || building.VertexCount() == 0) return false;
+  std::unique_ptr<ManyVertexRing>& slot = many_vertex_rings_[index];
+  if (!slot) {
+    HostPolyline ring = area.Polyline();
+    ring.SetClosed(true);
+    slot = std::make_unique<ManyVertexRing>(std::move(ring));
+  }
+  // No edge of the area within the building's box: the building lies
+  // wholly inside the area or wholly outside it, as its first vertex does.
+  return !slot->prepared.BoundaryMeets(building.Extent()) && !slot->prepared.ContainsPoint(building.Vertex(0));
+}
 
 ReadSummary Reader::Run() {
   ws_.SetDrawingRead(true);
@@ -365,6 +393,7 @@ void Reader::ReadBuilding(const HostObject& building, int index, const HostPolyl
       HostObject q;
       while (inner.NextObject(q)) {
         if (q.Name() == parcel_name) continue;
+        if (WhollyOutside(ring, inner.CurrentIndex(), q)) continue;  // no common part
         host::HostPolyList pieces = host_.NewPolyList();
         ring.BooleanOp(q.Polyline(), host::BoolOp::kIntersection, pieces);
         for (const HostPolyline& piece : pieces.Items()) {

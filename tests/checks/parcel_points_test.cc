@@ -234,6 +234,28 @@ TEST_F(ChecksTest, TheNoPointPositionIsThatOfThePointLookedAtLast) {
   EXPECT_NE(first, third);
 }
 
+// The rows are written on a second thread: a row the database refuses is
+// told once, as the error of its corner, and the corners go on being
+// looked at (their circles drawn) while no row after it is written.
+TEST_F(ChecksTest, ARowTheDatabaseRefusesIsToldOnceAsItsCornersError) {
+  const HostPolyline ring = Box(0, 0, 10, 10);
+  Parcel("105/1", ring);
+  Point("105009", At(0.03, 0));  // in the window of corner 0, not on it
+  Open();
+  Workspace().Database().Exec(
+      "CREATE TRIGGER refuse BEFORE INSERT ON NKontrolList WHEN NEW.NoktaNo = '2' "
+      "BEGIN SELECT RAISE(ABORT, 'kilitli'); END");
+  CheckParcelPoints(Workspace());
+  const std::vector<std::string>& errors = ui_.Errors();
+  ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+  EXPECT_TRUE(errors[0].starts_with("Nokta kontrol hata oluştu..2__ 105/1__105009__:")) << errors[0];
+  EXPECT_NE(errors[0].find("kilitli"), std::string::npos) << errors[0];
+  std::vector<std::string> listed;
+  for (const Row& row : Rows("SELECT NoktaNo FROM NKontrolList")) listed.push_back(row.at("NoktaNo"));
+  EXPECT_EQ(listed, (std::vector<std::string>{"0", "1"}));
+  EXPECT_EQ(ObjectsOn("NOKTA_HATA", host::kTypeCircle).size(), 4u);
+}
+
 TEST_F(ChecksTest, WithoutPointLayersThePointsCheckSaysSoAndStops) {
   SetRole(kPointLayer, "NOKTANO", false);
   SetRole(kOtherPointLayer, "NOKTANO", false);

@@ -171,6 +171,75 @@ TEST(PreparedRing, AnswersEveryPolylineAsThePlainRingDoes) {
   }
 }
 
+// A ring of n vertices along the given corners, each side cut evenly.
+std::vector<HostCoord> Densified(const std::vector<HostCoord>& corners, int n) {
+  std::vector<HostCoord> ring;
+  const int per_side = n / static_cast<int>(corners.size());
+  for (std::size_t side = 0; side < corners.size(); ++side) {
+    const HostCoord& a = corners[side];
+    const HostCoord& b = corners[(side + 1) % corners.size()];
+    for (int k = 0; k < per_side; ++k) {
+      ring.emplace_back(a.X() + (b.X() - a.X()) * k / per_side, a.Y() + (b.Y() - a.Y()) * k / per_side);
+    }
+  }
+  return ring;
+}
+
+// A ring asked about itself is answered without the geometry engine's
+// validity check; the answer is the plain one for rings that are not
+// valid areas too: each vertex on the ring, and the area (repaired, where
+// it must be) covering itself.
+TEST(PreparedRing, ARingContainsItselfAsThePlainRelationSays) {
+  const struct {
+    const char* name;
+    std::vector<HostCoord> ring;
+  } cases[] = {
+      {"valid", Densified({{0, 0}, {40, 0}, {40, 30}, {0, 30}}, 400)},
+      {"bow_tie", Densified({{0, 0}, {40, 30}, {40, 0}, {0, 30}}, 400)},
+      {"folded_onto_a_line", Densified({{0, 0}, {40, 0}, {20, 0}}, 300)},
+      {"twice_round", Densified({{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}, {40, 0}, {40, 30}, {0, 30}}, 400)},
+      {"one_point_repeated", std::vector<HostCoord>(100, HostCoord(5, 5))},
+      {"two_points_repeated", Densified({{0, 0}, {10, 0}}, 100)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HostPolyline ring(c.ring, true);
+    ASSERT_GE(ring.VertexCount(), PreparedRing::kIndexedFrom);
+    bool on_ring = true;
+    for (const HostCoord& v : c.ring) on_ring = on_ring && ring.ContainsPoint(v);
+    const bool plain = on_ring && geos_ops::Covers(ring, ring);
+    EXPECT_EQ(PreparedRing(ring).Contains(ring), plain);
+    EXPECT_EQ(geos_ops::RingCovers(ring).Covers(ring), geos_ops::Covers(ring, ring));
+  }
+}
+
+TEST(PreparedRing, TellsWhetherItsBoundaryComesWithinABox) {
+  const HostPolyline big(DentedRectangle(0.05, 0.001), true);
+  const HostPolyline small({{kX0, kY0}, {kX0 + 20, kY0}, {kX0 + 20, kY0 + 30}, {kX0, kY0 + 30}}, true);
+  const auto box = [](double x, double y, double w, double h) {
+    return HostWorldType(HostCoord(kX0 + x, kY0 + y), HostCoord(kX0 + x + w, kY0 + y + h));
+  };
+  const struct {
+    const char* name;
+    HostWorldType box;
+    bool meets;
+  } cases[] = {
+      {"inside_away_from_the_sides", box(5, 5, 4, 4), false},
+      {"outside", box(25, 5, 4, 4), false},
+      {"across_a_side", box(18, 5, 4, 4), true},
+      {"round_the_whole_ring", box(-1, -1, 22, 32), true},
+      {"touching_a_side_from_outside", box(20, 5, 4, 4), true},
+      {"nothing", HostWorldType(), false},
+  };
+  for (const HostPolyline* ring : {&big, &small}) {
+    const PreparedRing prepared(*ring);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (ring == &big ? " (many vertices)" : " (four vertices)"));
+      EXPECT_EQ(prepared.BoundaryMeets(c.box), c.meets);
+    }
+  }
+}
+
 TEST(PreparedRing, SmallRingsAreAskedDirectly) {
   const HostPolyline triangle({{0, 0}, {10, 0}, {0, 10}}, true);
   const PreparedRing prepared(triangle);

@@ -294,6 +294,38 @@ TEST_F(ReadDrawingTest, TinyOverlapsAreRoundedAway) {
   EXPECT_FALSE(rows.Step());
 }
 
+// A parcel of many vertices is asked through its edge index which
+// buildings in its box lie wholly outside it; those reaching into it or
+// standing in it are measured as any.
+TEST_F(ReadDrawingTest, BuildingsNearAParcelOfManyVerticesOverlapItAsMeasured) {
+  // An L of 6,000 vertices: its box holds the notch, where building A
+  // stands outside it; B reaches 2 m into it, C stands in it.
+  const auto at = [](double north, double east) { return HostCoord(kX + north, kY + east); };
+  const std::vector<HostCoord> corners = {at(0, 0), at(20, 0), at(20, 40), at(10, 40), at(10, 20), at(0, 20)};
+  std::vector<HostCoord> l_shape;
+  for (std::size_t side = 0; side < corners.size(); ++side) {
+    const HostCoord& a = corners[side];
+    const HostCoord& b = corners[(side + 1) % corners.size()];
+    for (int k = 0; k < 1000; ++k) {
+      l_shape.emplace_back(a.X() + (b.X() - a.X()) * k / 1000, a.Y() + (b.Y() - a.Y()) * k / 1000);
+    }
+  }
+  Area("105/2", parsel_, HostPolyline(l_shape, true));
+  const auto box = [&](double n0, double e0, double n1, double e1) {
+    return HostPolyline({at(n0, e0), at(n1, e0), at(n1, e1), at(n0, e1)}, true);
+  };
+  Area("105/1/A", yapi_, box(2, 25, 6, 30));
+  Area("105/1/B", yapi_, box(8, 32, 12, 35));
+  Area("105/1/C", yapi_, box(12, 5, 16, 8));
+  auto ws = OpenWorkspace();
+  ReadDrawing(*ws);
+  db::Statement rows =
+      ws->Database().Prepare("SELECT BINAADI, OVERM FROM binatecavuz WHERE OVRALANADI = '105/2' ORDER BY BINAADI");
+  std::vector<std::pair<std::string, double>> found;
+  while (rows.Step()) found.emplace_back(rows.Text(0), rows.Double(1));
+  EXPECT_EQ(found, (std::vector<std::pair<std::string, double>>{{"105/1/B", 6.0}, {"105/1/C", 12.0}}));
+}
+
 TEST_F(ReadDrawingTest, EmptyDrawingEmptiesTheTables) {
   DrawProject();
   auto ws = OpenWorkspace();
