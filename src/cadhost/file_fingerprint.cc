@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace kroki::cadhost {
@@ -18,8 +19,9 @@ std::optional<FileFingerprint> FingerprintOf(const std::string& path) {
     return std::nullopt;
   }
   FileFingerprint print;
-  // FNV-1a over the bytes: not a defence against forgery, only a way to
-  // see another writer's save.
+  // FNV-1a over the bytes, eight at a time: not a defence against
+  // forgery, only a way to see another writer's save (the prints are
+  // compared within one run of the program, never stored).
   std::uint64_t hash = 14695981039346656037ull;
   std::vector<unsigned char> buffer(1 << 16);
   std::uintmax_t size = 0;
@@ -31,7 +33,17 @@ std::optional<FileFingerprint> FingerprintOf(const std::string& path) {
       return std::nullopt;
     }
     if (got == 0) break;
-    for (ssize_t i = 0; i < got; ++i) hash = (hash ^ buffer[static_cast<std::size_t>(i)]) * 1099511628211ull;
+    // Eight bytes a step (the read's size keeps the steps aligned to the
+    // file but for its last piece): a drawing of a million objects is
+    // 80 MB, read once after each save.
+    const auto n = static_cast<std::size_t>(got);
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, buffer.data() + i, 8);
+      hash = (hash ^ word) * 1099511628211ull;
+    }
+    for (; i < n; ++i) hash = (hash ^ buffer[i]) * 1099511628211ull;
     size += static_cast<std::uintmax_t>(got);
   }
   ::close(fd);

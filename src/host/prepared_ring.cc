@@ -200,16 +200,13 @@ bool PreparedRing::ContainsPoint(const HostCoord& p) const {
 
 bool PreparedRing::BoundaryMeets(const HostWorldType& box) const {
   if (box.IsNull()) return false;
-  if (ring_.VertexCount() < kIndexedFrom) {
-    const std::vector<HostCoord>& v = ring_.Vertices();
-    for (std::size_t k = 0; k < v.size(); ++k) {
-      const HostWorldType edge(v[k], v[(k + 1) % v.size()]);
-      if (!Finite(v[k]) || edge.Intersects(box)) return true;
-    }
-    return false;
+  if (Indexed()) return index_->AnyInBox(box);
+  const std::vector<HostCoord>& v = ring_.Vertices();
+  for (std::size_t k = 0; k < v.size(); ++k) {
+    const HostWorldType edge(v[k], v[(k + 1) % v.size()]);
+    if (!Finite(v[k]) || edge.Intersects(box)) return true;
   }
-  if (!index_) index_ = std::make_unique<EdgeIndex>(ring_.Vertices());
-  return index_->AnyInBox(box);
+  return false;
 }
 
 bool PreparedRing::IsItself(const HostPolyline& other) const {

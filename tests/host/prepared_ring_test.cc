@@ -233,9 +233,14 @@ TEST(PreparedRing, TellsWhetherItsBoundaryComesWithinABox) {
   };
   for (const HostPolyline* ring : {&big, &small}) {
     const PreparedRing prepared(*ring);
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + (ring == &big ? " (many vertices)" : " (four vertices)"));
-      EXPECT_EQ(prepared.BoundaryMeets(c.box), c.meets);
+    // Asked directly first, then (for the ring of many vertices) from its
+    // index, made after the first questions.
+    for (const char* round : {" asked directly", " asked again"}) {
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (ring == &big ? " (many vertices)" : " (four vertices)") + round);
+        EXPECT_EQ(prepared.BoundaryMeets(c.box), c.meets);
+      }
+      for (int i = 0; i < PreparedRing::kDirectQuestions; ++i) prepared.ContainsPoint(HostCoord(kX0 + 5, kY0 + 5));
     }
   }
 }
