@@ -314,7 +314,8 @@ std::vector<int> Document::Query(const HostWorldType& window) const {
 }
 
 std::vector<int> Document::Query(const HostWorldType& window, const std::vector<int>& layers) const {
-  const std::size_t pending = index_ ? unindexed_.size() : count_;
+  // Without an index it is made: many queries follow the first.
+  const std::size_t pending = index_ ? unindexed_.size() : 0;
   std::size_t on_layers = 0;
   for (int layer : layers) {
     if (layer >= 0 && static_cast<std::size_t>(layer) < layer_objects_.size()) {
