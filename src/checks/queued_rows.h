@@ -57,7 +57,7 @@ class QueuedRows {
     Row& row = Next();
     row.statement = &statement;
     row.count = 0;
-    ((row.values[row.count++] = ToValue(values)), ...);
+    ((row.values[row.count++] = db::ToValue(values)), ...);
     return row;
   }
   // Waits until every queued row is written or dropped; the failure that
@@ -65,13 +65,6 @@ class QueuedRows {
   std::optional<Failure> Wait();
 
  private:
-  static db::Value ToValue(const db::Value& v) { return v; }
-  static db::Value ToValue(const std::string& v) { return v; }
-  static db::Value ToValue(const char* v) { return std::string(v); }
-  static db::Value ToValue(double v) { return v; }
-  static db::Value ToValue(int v) { return static_cast<std::int64_t>(v); }
-  static db::Value ToValue(std::nullopt_t) { return {}; }
-
   // The next row of the batch being filled; hands a full batch to the
   // thread.
   Row& Next();

@@ -26,6 +26,18 @@ using Value = std::variant<std::monostate, std::int64_t, double, std::string>;
 
 class Database;
 
+// The Value a statement binds for a C++ value: text, whole numbers of any
+// width and bools as integers, doubles, and nothing (std::nullopt) as NULL.
+inline Value ToValue(const Value& v) { return v; }
+inline Value ToValue(const std::string& v) { return v; }
+inline Value ToValue(const char* v) { return std::string(v); }
+inline Value ToValue(double v) { return v; }
+inline Value ToValue(int v) { return static_cast<std::int64_t>(v); }
+inline Value ToValue(long v) { return static_cast<std::int64_t>(v); }
+inline Value ToValue(long long v) { return static_cast<std::int64_t>(v); }
+inline Value ToValue(bool v) { return static_cast<std::int64_t>(v ? 1 : 0); }
+inline Value ToValue(std::nullopt_t) { return {}; }
+
 // A prepared statement. Parameters are bound by position (1-based) or by
 // name (":name"); columns are read by position (0-based) or by name, the
 // name compared without regard to case. Binding after a Step rewinds the
@@ -75,15 +87,6 @@ class Statement {
   friend class Database;
   Statement(Database& database, sqlite3_stmt* statement, std::string sql);
   [[noreturn]] void Fail(const std::string& what) const;
-  static Value ToValue(const Value& v) { return v; }
-  static Value ToValue(const std::string& v) { return v; }
-  static Value ToValue(const char* v) { return std::string(v); }
-  static Value ToValue(double v) { return v; }
-  static Value ToValue(int v) { return static_cast<std::int64_t>(v); }
-  static Value ToValue(long v) { return static_cast<std::int64_t>(v); }
-  static Value ToValue(long long v) { return static_cast<std::int64_t>(v); }
-  static Value ToValue(bool v) { return static_cast<std::int64_t>(v ? 1 : 0); }
-  static Value ToValue(std::nullopt_t) { return {}; }
 
   Database* database_;
   sqlite3_stmt* statement_;

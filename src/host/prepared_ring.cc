@@ -69,7 +69,6 @@ class PreparedRing::EdgeIndex {
       const HostCoord& a = v[k];
       const HostCoord& b = v[(k + 1) % n];
       const auto edge = static_cast<std::uint32_t>(k);
-      if (!Finite(a) || !Finite(b)) has_odd_ = true;
       if (Finite(a) && Finite(b)) {
         const double size = std::max(Magnitude(a), Magnitude(b));
         if (size <= kIndexedCoordinate) {
@@ -80,6 +79,8 @@ class PreparedRing::EdgeIndex {
         } else {
           huge_.push_back(edge);
         }
+      } else {
+        has_odd_ = true;
       }
       if (!std::isfinite(a.Y()) || !std::isfinite(b.Y())) {
         odd_across_.push_back(edge);
@@ -112,7 +113,7 @@ class PreparedRing::EdgeIndex {
   // Whether an edge's box meets box, or an edge's place is not known well
   // enough to say (huge or not finite coordinates).
   bool AnyInBox(const HostWorldType& box) const {
-    if (!huge_.empty() || !odd_across_.empty() || has_odd_) return true;
+    if (!huge_.empty() || has_odd_) return true;
     const Box window(Point(box.LowerCorner().X(), box.LowerCorner().Y()),
                      Point(box.UpperCorner().X(), box.UpperCorner().Y()));
     return near_.qbegin(bgi::intersects(window)) != near_.qend();

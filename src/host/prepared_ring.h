@@ -20,8 +20,9 @@ class RingCovers;
 // vertices are asked directly, and so are the first few questions of a
 // ring of many (the index is made at the question after them). A ring
 // asked whether it contains itself (the same vertices) is answered
-// without the index: reading a parcel of a million vertices asks that. The ring is referred to, not copied:
-// it must outlive the PreparedRing and stay unchanged.
+// without the index: reading a parcel of a million vertices asks that.
+// The ring is referred to, not copied: it must outlive the PreparedRing
+// and stay unchanged.
 class PreparedRing {
  public:
   explicit PreparedRing(const HostPolyline& ring);
