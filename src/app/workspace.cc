@@ -61,18 +61,41 @@ std::vector<std::string> BlockChecklist::Checked() const {
 // --- Workspace ---------------------------------------------------------------
 
 Workspace::Workspace(host::HostApp& host, UiPort& ui, std::string database_path, Secret password, DatabaseAccess access)
-    : host_(host), ui_(ui), password_(std::move(password)), access_(access) {
+    : host_(host), ui_(&ui), password_(std::move(password)), access_(access) {
   window_.editDbName = std::move(database_path);
 }
 
+Workspace::Workspace(host::HostApp& host, UiPort& ui, const Workspace& from, std::unique_ptr<db::Database> database)
+    : host_(host),
+      ui_(&ui),
+      access_(from.access_),
+      requested_profile_(from.requested_profile_),
+      database_(std::move(database)),
+      profile_(from.profile_),
+      profile_id_(from.profile_id_),
+      roles_(from.roles_),
+      blocks_(from.blocks_),
+      window_(from.window_),
+      current_block_(from.current_block_),
+      drawing_read_(from.drawing_read_),
+      export_target_(from.export_target_) {
+  if (!database_ || !profile_) throw std::logic_error("a copy of a session needs an open session and a database");
+}
+
 Workspace::~Workspace() = default;
+
+std::unique_ptr<db::Database> Workspace::CopyDatabaseInMemory() {
+  auto copy = std::make_unique<db::Database>(":memory:", "", db::OpenMode::kCreate);
+  db::CopyDatabaseRows(Database(), *copy);
+  return copy;
+}
 
 bool Workspace::Open() {
   try {
     OpenOrThrow();
     return true;
   } catch (const WorkspaceOpenError& e) {
-    ui_.Error(e.what());
+    ui_->Error(e.what());
     return false;
   }
 }
@@ -84,7 +107,7 @@ void Workspace::OpenOrThrow() {
       database_ = db::OpenProjectReadOnly(window_.editDbName, password_.Reveal());
     } else {
       database_ = db::OpenProject(window_.editDbName, password_.Reveal(),
-                                  [this](const std::string& message) { ui_.Information(message); });
+                                  [this](const std::string& message) { ui_->Information(message); });
     }
     // The tables and lists the window shows; preparing each proves that
     // it is there and readable.
@@ -151,7 +174,7 @@ void Workspace::ReloadProfile() {
 void Workspace::ResolveRoles() {
   RequireOpen();
   db::ResolveRoles(*database_, profile_id_, host_, roles_,
-                   [this](const std::string& message) { ui_.Information(message); });
+                   [this](const std::string& message) { ui_->Information(message); });
 }
 
 void Workspace::FillBlockList() { blocks_.Fill(db::BlockNames(host_, roles_)); }
@@ -165,7 +188,7 @@ db::LayerUpdateResult Workspace::UpdateLayers() {
 
 bool Workspace::DeleteAllRoles() {
   RequireOpen();
-  if (!ui_.Confirm(kDeleteAllQuestion)) return false;
+  if (!ui_->Confirm(kDeleteAllQuestion)) return false;
   db::DeleteRoleRows(*database_, profile_id_);
   return true;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/settings.h"
@@ -129,6 +130,13 @@ class Workspace {
   // database password setting, kept for the session.
   Workspace(host::HostApp& host, UiPort& ui, std::string database_path, Secret password,
             DatabaseAccess access = DatabaseAccess::kReadWrite);
+  // A copy of an open session for work on another thread: the same
+  // profile (with its edits not yet saved), role variables, window state,
+  // block list and current block, on another host (which holds a copy of
+  // the drawing, so that layer indices mean the same) and with a database
+  // connection of its own (e.g. an in-memory copy of the project
+  // database). It is open from the start and never opens the project.
+  Workspace(host::HostApp& host, UiPort& ui, const Workspace& from, std::unique_ptr<db::Database> database);
   ~Workspace();
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
@@ -156,9 +164,17 @@ class Workspace {
   bool IsOpen() const { return database_ != nullptr; }
 
   host::HostApp& Host() { return host_; }
-  UiPort& Ui() { return ui_; }
+  UiPort& Ui() { return *ui_; }
+  // Sends what the operations say to ui from now on; returns the port used
+  // before. (The sketch run gathers what a block says, to show it in the
+  // order of the blocks.)
+  UiPort& SwapUi(UiPort& ui) { return *std::exchange(ui_, &ui); }
   // The open database; throws std::logic_error when closed.
   db::Database& Database();
+  // An in-memory copy of the open database as this session's connection
+  // sees it (changes not yet committed included), without a password (it
+  // never leaves the process): the database of a copy of the session.
+  std::unique_ptr<db::Database> CopyDatabaseInMemory();
   // The current profile (read at Open). Edits go to this copy until
   // SaveProfile stores them.
   db::Profile& Profile();
@@ -213,7 +229,7 @@ class Workspace {
   void RequireOpen() const;
 
   host::HostApp& host_;
-  UiPort& ui_;
+  UiPort* ui_;
   Secret password_;
   DatabaseAccess access_;
   std::optional<std::int64_t> requested_profile_;

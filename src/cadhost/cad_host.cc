@@ -207,6 +207,21 @@ void CadHost::DeleteObject(int index) { Active().Delete(index); }
 
 int CadHost::AddObject(const HostObject& object) { return Active().Add(object); }
 
+std::unique_ptr<host::HostApp> CadHost::CopyForWorker() const {
+  auto copy = std::make_unique<CadHost>();
+  copy->CopyStateFrom(*this);
+  copy->AdoptDocument(Active().Copy());
+  return copy;
+}
+
+host::DrawingNumbers CadHost::NextNumbers() const { return {Active().NextIndex(), Active().LayerSlots()}; }
+
+void CadHost::SkipNumbersBelow(const host::DrawingNumbers& numbers) {
+  Document& document = Active();
+  if (numbers.next_object > document.NextIndex()) document.ReserveIndicesBelow(numbers.next_object);
+  if (numbers.next_layer > document.LayerSlots()) document.ReserveLayerSlots(numbers.next_layer);
+}
+
 void CadHost::HighlightObject(int index, int mode) {
   Active().Get(index);  // throws for an empty index
   Notify([&](host::ViewListener& l) { l.OnHighlight(index, mode); });

@@ -71,6 +71,9 @@ class CadHost final : public host::HostApp {
   // The window that shows this host (0: none), so that a tool library's
   // windows can stay with it. The desktop application sets its main
   // window's native id (QWidget::winId).
+  std::unique_ptr<host::HostApp> CopyForWorker() const override;
+  host::DrawingNumbers NextNumbers() const override;
+  void SkipNumbersBelow(const host::DrawingNumbers& numbers) override;
   void SetMainWindowHandle(std::intptr_t handle) { main_window_ = handle; }
   std::intptr_t MainWindowHandle() const override { return main_window_; }
 

@@ -64,6 +64,31 @@ Document::Document() : objects_(1), extents_(1) {
 
 Document::~Document() = default;
 
+std::unique_ptr<Document> Document::Copy() const {
+  auto copy = std::make_unique<Document>();
+  copy->layers_ = layers_;
+  copy->objects_.resize(objects_.size());
+  for (std::size_t i = 0; i < objects_.size(); ++i) {
+    if (objects_[i]) copy->objects_[i] = copy->store_.Make(*objects_[i]);
+  }
+  copy->extents_ = extents_;
+  copy->layer_objects_ = layer_objects_;
+  copy->layer_dirty_ = layer_dirty_;
+  copy->count_ = count_;
+  copy->path_ = path_;
+  copy->on_disk_ = on_disk_;
+  copy->current_layer_ = current_layer_;
+  copy->units_ = units_;
+  copy->revision_ = revision_;
+  copy->unmodified_revision_ = unmodified_revision_;
+  copy->read_problems_ = read_problems_;
+  copy->only_added_since_save_ = only_added_since_save_;
+  copy->saved_next_index_ = saved_next_index_;
+  copy->saved_layer_slots_ = saved_layer_slots_;
+  copy->saved_stamp_ = saved_stamp_;
+  return copy;
+}
+
 bool Document::LayerExists(int index) const {
   return index >= 0 && index < LayerSlots() && layers_[static_cast<std::size_t>(index)].has_value();
 }

@@ -48,6 +48,12 @@ class Document {
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
 
+  // A copy of everything the document holds (layers, objects at their
+  // drawing indices, the state below), for work on another thread that
+  // must not touch this one. The copy makes its spatial index when first
+  // asked.
+  std::unique_ptr<Document> Copy() const;
+
   // --- Layers ---
   int LayerSlots() const { return static_cast<int>(layers_.size()); }
   bool LayerExists(int index) const;

@@ -141,6 +141,7 @@ struct SketchOptions {
   std::string range;
   bool renumber = false;
   bool no_edit = false;
+  int jobs = 0;
   std::string out;
   bool pdf = false;
   std::string book;
@@ -245,6 +246,7 @@ void RunSketch(const SketchOptions& options) {
 
   const std::string& database = options.drawing.db.database;
   sketch::SketchRunOptions run;
+  run.jobs = options.jobs;
   run.project_drawing = options.drawing.drawing;
   run.template_path = BesideDatabase(workspace.Profile().KrokiSablon(), database);
   if (!options.out.empty()) {
@@ -451,6 +453,11 @@ void AddOperationCommands(CLI::App& program) {
   sketch->add_flag("--renumber", sketch_options->renumber, "Renumber each block's sheets first");
   sketch->add_flag("--no-edit", sketch_options->no_edit,
                    "Leave out sketch editing (\"Kroki Düzenle\": point names, frontages, labels, notes)");
+  sketch
+      ->add_option("--jobs", sketch_options->jobs,
+                   "Blocks built at once, each on a copy of the project (default: one per core); the sketches "
+                   "and what the run leaves in the project are the same whatever the number")
+      ->check(CLI::NonNegativeNumber);
   sketch->add_option("--out", sketch_options->out, "Folder of the sketches (default: the profile's Kayit_yeri)");
   sketch->add_flag("--pdf", sketch_options->pdf, "Also render every sketch to an A3 PDF beside it");
   sketch->add_option("--book", sketch_options->book, "Also write every sketch of the run as one PDF, in sheet order");

@@ -326,4 +326,44 @@ void CopyDatabase(Database& from, Database& to) {
   }
 }
 
+void CopyDatabaseRows(Database& from, Database& to) {
+  struct Entry {
+    std::string type;
+    std::string name;
+    std::string sql;
+  };
+  std::vector<Entry> entries;
+  Statement schema = from.Prepare("SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY rowid");
+  while (schema.Step()) entries.push_back({schema.Text(0), schema.Text(1), schema.Text(2)});
+  const auto is_table = [](const Entry& entry) { return entry.type == "table"; };
+  const auto internal = [](const Entry& entry) { return entry.name.starts_with("sqlite_"); };
+  Transaction transaction(to);
+  for (const Entry& entry : entries) {
+    if (is_table(entry) && !internal(entry)) to.Exec(entry.sql);
+  }
+  for (const Entry& entry : entries) {
+    if (!is_table(entry) || (internal(entry) && entry.name != "sqlite_sequence")) continue;
+    const std::string table = QuoteIdentifier(entry.name);
+    const bool has_rowid = !internal(entry);
+    Statement rows = from.Prepare("SELECT " + std::string(has_rowid ? "rowid, " : "") + "* FROM " + table);
+    std::string columns;
+    std::string values;
+    for (int column = 0; column < rows.ColumnCount(); ++column) {
+      columns +=
+          (column == 0 ? "" : ", ") + (has_rowid && column == 0 ? "rowid" : QuoteIdentifier(rows.ColumnName(column)));
+      values += (column == 0 ? "?" : ", ?") + std::to_string(column + 1);
+    }
+    if (!has_rowid) to.Exec("DELETE FROM " + table);
+    Statement insert = to.Prepare("INSERT INTO " + table + " (" + columns + ") VALUES (" + values + ")");
+    while (rows.Step()) {
+      for (int column = 0; column < rows.ColumnCount(); ++column) insert.Bind(column + 1, rows.Get(column));
+      insert.Run();
+    }
+  }
+  for (const Entry& entry : entries) {
+    if (!is_table(entry)) to.Exec(entry.sql);
+  }
+  transaction.Commit();
+}
+
 }  // namespace kroki::db

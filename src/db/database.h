@@ -182,6 +182,13 @@ std::string QuoteIdentifier(std::string_view name);
 // password. Throws DbError naming both files when the copy fails.
 void CopyDatabase(Database& from, Database& to);
 
+// Makes to, an empty database, hold what from holds as from's connection
+// sees it, changes of a transaction it has open included (the backup API
+// refuses a source inside a write transaction): the schema, and every
+// row of every table read through from and written with its rowid, so
+// that scans return the rows in the same order. Throws DbError.
+void CopyDatabaseRows(Database& from, Database& to);
+
 // Sets up SQLite for this program before any connection is opened: no
 // count of the memory SQLite holds (kept under a lock taken on every
 // allocation; the program never asks for the count), and connections

@@ -30,6 +30,15 @@ struct Intersection {
   HostPolyline longest;
 };
 
+// How a drawing numbers what is added to it next: drawing indices and
+// layer indices are never given twice, so each only grows.
+struct DrawingNumbers {
+  int next_object = 0;  // the drawing index of the next object added
+  int next_layer = 0;   // the index of the next new layer
+
+  friend bool operator==(const DrawingNumbers&, const DrawingNumbers&) = default;
+};
+
 // The host application: documents, the active drawing's objects, scans,
 // text metrics, transforms, picks and view events. All calls act on the
 // active drawing; a call that needs one when none is open throws HostError.
@@ -166,6 +175,28 @@ class HostApp {
   virtual DrawingUnits Units() const = 0;
   virtual void SetUnits(DrawingUnits units) = 0;
   virtual std::intptr_t MainWindowHandle() const { return 0; }
+
+  // --- Work on other threads ---
+  // A host of its own whose one drawing is a copy of the active drawing,
+  // with this host's transform, for work on another thread that must
+  // leave this host and its drawing alone; nothing when this host cannot
+  // copy its drawing.
+  virtual std::unique_ptr<HostApp> CopyForWorker() const { return nullptr; }
+  // The numbers the active drawing gives next.
+  virtual DrawingNumbers NextNumbers() const { return {}; }
+  // Makes the active drawing's next numbers at least these; the numbers
+  // passed over stay unused, as those of deleted objects and layers do.
+  // (Work done on a copy can then be repeated here with the numbers it
+  // had there.)
+  virtual void SkipNumbersBelow(const DrawingNumbers&) {}
+
+ protected:
+  // For CopyForWorker: the transform and math settings of another host.
+  void CopyStateFrom(const HostApp& other) {
+    math_ = other.math_;
+    transform_from_ = other.transform_from_;
+    transform_scale_ = other.transform_scale_;
+  }
 
  private:
   HostMath math_;

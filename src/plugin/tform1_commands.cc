@@ -227,6 +227,8 @@ void TForm1::OnKrokiOlustur() {
       [&] {
         const std::string database = workspace_->Database().Path();
         sketch::SketchRunOptions run;
+        // The blocks on every core, as on the command line.
+        run.jobs = 0;
         run.project_drawing = workspace_->Host().ActiveDrawingPath();
         run.template_path = BesideDatabase(workspace_->Profile().KrokiSablon(), database);
         run.output_prefix = BesideDatabase(workspace_->Profile().KayitYeri(), database);

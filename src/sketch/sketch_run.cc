@@ -2,17 +2,28 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "app/gathering_ui.h"
 #include "app/toolkit.h"
 #include "db/database.h"
 #include "db/names.h"
@@ -186,166 +197,156 @@ void MoveTemplateOntoSheet(app::Workspace& workspace, const SheetGeometry& sheet
   for (const auto& [index, object] : moved) host.ReplaceObject(index, object);
 }
 
-// One run: the state that lives from block to block (the rotation angle)
-// and the values read once.
-class SketchRun {
- public:
-  SketchRun(app::Workspace& workspace, const SketchRunOptions& options)
-      : workspace_(workspace),
-        host_(workspace.Host()),
-        ui_(workspace.Ui()),
-        options_(options),
-        started_(std::chrono::steady_clock::now()) {
-    const db::Profile& profile = workspace.Profile();
-    mode_ = profile.Flag(setting::kKoorOlcekKoru) ? SketchMode::kKeepCoordinates : SketchMode::kFit;
-    template_path_ = options.template_path ? *options.template_path : profile.KrokiSablon();
-    output_prefix_ = options.output_prefix ? *options.output_prefix : profile.KayitYeri();
-    for (const std::string& file : {options.project_drawing, template_path_, workspace.Window().editDbName}) {
-      if (!file.empty()) project_files_.push_back(file);
-    }
-  }
-
-  SketchRunResult Run();
-
- private:
-  void CheckTemplateAndFolder();
-  void RefuseUnwritableKeys();
-  std::set<std::string> RefuseSharedKeys(const std::vector<SketchSheet>& sheets);
-  void BuildBlockSketches(const std::string& block);
-  bool SheetIsBuildable(const HostObject& outline, const std::optional<std::string>& file);
-  bool BuildSketch(const HostObject& outline, int outline_index, const std::string& block, int sheet_count,
-                   BlockLayers& layers);
-  // True once the user asked to stop; logs, once, what is left unwritten
-  // from next on.
-  bool Stopping(const std::string& next) {
-    if (result_.stopped) return true;
-    if (!ui_.StopRequested()) return false;
-    result_.stopped = true;
-    ui_.Log(text::kStopped + next + text::kStoppedEnd);
-    return true;
-  }
-  void Report(const std::string& block, int done, int skipped, int total) {
-    if (options_.progress) {
-      options_.progress({block, done, skipped, total, std::chrono::steady_clock::now() - started_});
-    }
-  }
-
-  app::Workspace& workspace_;
-  HostApp& host_;
-  app::UiPort& ui_;
-  const SketchRunOptions& options_;
-  std::chrono::steady_clock::time_point started_;
-  SketchMode mode_ = SketchMode::kFit;
-  std::string template_path_;
-  std::string output_prefix_;
+// What every sketch of a run shares, read once before the blocks.
+struct RunSettings {
+  SketchMode mode = SketchMode::kFit;
+  std::string template_path;
+  std::string output_prefix;
   // The files no sketch may replace: the project drawing, the template,
   // the project database.
-  std::vector<std::string> project_files_;
+  std::vector<std::string> project_files;
   // The keys that cannot be a file name, logged once before the blocks.
-  std::set<std::string> unwritable_keys_;
-  double angle_ = 0.0;  // kept from sketch to sketch
-  // The coordinate table's anchors in the sketch being built.
-  TitleBlockAnchors anchors_;
-  // Lines about mended title-block texts written so far in this run.
-  std::set<std::string> title_block_log_;
-  SketchRunResult result_;
+  std::set<std::string> unwritable_keys;
 };
 
-void SketchRun::CheckTemplateAndFolder() {
-  if (template_path_.empty()) throw SketchError("no sketch template is set (Kroki_Sablon)");
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(template_path_, error)) {
-    throw SketchError(template_path_ +
-                      ": the sketch template does not exist (write the default one with: kroki "
-                      "template new " +
-                      template_path_ + ")");
-  }
-  try {
-    OpenSketch probe(host_, template_path_);
-  } catch (const std::exception& e) {
-    throw SketchError(std::string("the sketch template cannot be opened: ") + e.what());
-  }
-  const std::string folder = OutputFolderOf(output_prefix_);
-  if (!std::filesystem::is_directory(folder, error)) {
-    throw SketchError(folder + ": the output folder of the sketches does not exist");
-  }
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-    throw SketchError(folder + ": the sketches cannot be written into this folder (" + std::strerror(errno) + ")");
-  }
-}
+// What a block's sketches did to the project when they were built on a
+// copy of it, with the numbers the copy gave: the run repeats it on the
+// project afterwards, in block order, with the same numbers.
+struct ProjectChanges {
+  host::DrawingNumbers start;  // the copy's next numbers when the block began
+  host::DrawingNumbers end;    // and when it ended
+  // The parcel backup made last (fit mode): its sheet's outline, and the
+  // numbers the copy gave its layer and objects.
+  struct Backup {
+    HostObject outline;
+    host::DrawingNumbers at;
+  };
+  std::optional<Backup> last_backup;
+  // The working polygons of the keep-coordinates mode, each with its
+  // drawing index in the copy.
+  std::vector<std::pair<int, HostObject>> buffers;
+  // Whether a sketch emptied KOOR, and the rows it held when the block
+  // ended.
+  bool koor_cleared = false;
+  std::vector<std::vector<db::Value>> koor_rows;
+};
 
-SketchRunResult SketchRun::Run() {
-  app::UiPort& ui = ui_;
-  ui.ProcessEvents();
-  CheckTemplateAndFolder();
-  sheets::RebuildSheetTable(workspace_);
-  for (const DuplicateGiscode& duplicate : FindDuplicateGiscodes(workspace_.Database())) {
-    for (const std::string& line : DuplicateWarningLines(duplicate)) ui.Log(line);
+// How many sketches a block wrote and left out of the sheets in its range.
+struct BlockCounts {
+  int done = 0;
+  int skipped = 0;
+  int total = 0;
+};
+
+// Why the sheet's own data does not let its sketch be built (the log
+// line), or nothing when it does. Nothing of the sheet is touched.
+std::optional<std::string> SheetFault(app::Workspace& workspace, const RunSettings& settings, const HostObject& outline,
+                                      const std::optional<std::string>& file) {
+  const std::string& giscode = outline.GisKey();
+  if (!file) return giscode + text::kBadFileName;
+  if (outline.Polyline().VertexCount() < 3) return giscode + text::kTooFewVertices;
+  const double growth = kSheetPolygonGrowth + workspace.Profile().Double(db::firma::kTampon);
+  if (!WithinPolygonRange(outline.Polyline(), app::Toolkit(workspace).Scale(), growth)) {
+    return giscode + text::kOutOfRange;
   }
-  RefuseUnwritableKeys();
-  workspace_.ResolveRoles();
-  ui.Log(std::string(text::kStart) + sheets::NowText());
-  for (const std::string& block : workspace_.adalistbox().Checked()) {
-    ui.ProcessEvents();
-    if (Stopping(block + " adası")) break;
-    try {
-      if (workspace_.Window().cxClearBolme) sheets::RenumberSheets(workspace_, block);
-      BuildBlockSketches(block);
-    } catch (const std::exception& e) {
-      ++result_.failed_blocks;
-      ui.Error(block + text::kBlockFailed + e.what());
+  // Compared as files, not as texts: "kroki/../101_1.ncz" or a link may
+  // name the project drawing too.
+  for (const std::string& project_file : settings.project_files) {
+    std::error_code error;
+    if (std::filesystem::equivalent(*file, project_file, error)) {
+      return giscode + text::kProjectFile + " (" + *file + ")";
     }
   }
-  ui.Log(std::string(text::kEnd) + sheets::NowText());
-  return std::move(result_);
+  return std::nullopt;
 }
 
-// Logs every key of the sheet table that cannot be a file name, whatever
-// its block: a key such as "../101_1" has no block of the list, and would
-// otherwise be left out without a word.
-void SketchRun::RefuseUnwritableKeys() {
-  for (const std::string& giscode : SheetKeys(workspace_.Database())) {
-    if (SketchFileName(output_prefix_, giscode)) continue;
-    ui_.Log(giscode + text::kBadFileName);
-    unwritable_keys_.insert(giscode);
-  }
-}
-
-// The keys that several sheets of the list carry: their sketches would
-// replace one another in one file, so none of them is built, and each key
-// is an error of the block that names its sheets.
-std::set<std::string> SketchRun::RefuseSharedKeys(const std::vector<SketchSheet>& sheets) {
+// The keys of a block's sheet list that several sheets carry.
+std::set<std::string> SharedKeys(const std::vector<SketchSheet>& sheets) {
   std::set<std::string> shared;
-  for (const DuplicateGiscode& duplicate : DuplicatesIn(sheets)) {
-    ui_.Error(SharedKeyError(duplicate));
-    shared.insert(duplicate.giscode);
-  }
+  for (const DuplicateGiscode& duplicate : DuplicatesIn(sheets)) shared.insert(duplicate.giscode);
   return shared;
 }
 
-void SketchRun::BuildBlockSketches(const std::string& block) {
+// Builds the sketches of blocks one after another on one workspace: the
+// project's own, or a copy of it on a worker thread (then with the
+// changes to the project noted).
+class BlockBuilder {
+ public:
+  BlockBuilder(app::Workspace& workspace, const RunSettings& settings, std::function<void(const std::string&)> saved,
+               std::set<std::string>& title_block_log)
+      : workspace_(workspace),
+        host_(workspace.Host()),
+        settings_(settings),
+        saved_(std::move(saved)),
+        title_block_log_(title_block_log) {}
+
+  // The sketches of one block, each sheet's fault logged; an error of the
+  // block's sheets ends the block with its error box.
+  BlockCounts Build(const std::string& block);
+  // True once the user asked to stop; logs, once, what is left unwritten
+  // from next on.
+  bool Stopping(const std::string& next) {
+    if (stopped_) return true;
+    if (!workspace_.Ui().StopRequested()) return false;
+    stopped_ = true;
+    workspace_.Ui().Log(text::kStopped + next + text::kStoppedEnd);
+    return true;
+  }
+  bool Stopped() const { return stopped_; }
+  double Angle() const { return angle_; }
+  void SetAngle(double angle) { angle_ = angle; }
+  // Every sketch written since the last call, in the order written.
+  std::vector<std::string> TakeFiles() { return std::exchange(files_, {}); }
+  // Where the changes to the project are noted from now on (none: the
+  // workspace is the project's).
+  void NoteChangesIn(ProjectChanges* changes) { changes_ = changes; }
+
+ private:
+  bool BuildSketch(const HostObject& outline, int outline_index, const std::string& block, int sheet_count,
+                   BlockLayers& layers);
+
+  app::Workspace& workspace_;
+  HostApp& host_;
+  const RunSettings& settings_;
+  std::function<void(const std::string&)> saved_;
+  // Lines about mended title-block texts written so far.
+  std::set<std::string>& title_block_log_;
+  ProjectChanges* changes_ = nullptr;
+  bool stopped_ = false;
+  double angle_ = 0.0;  // kept from sketch to sketch
+  // The coordinate table's anchors in the sketch being built.
+  TitleBlockAnchors anchors_;
+  std::vector<std::string> files_;
+};
+
+BlockCounts BlockBuilder::Build(const std::string& block) {
+  app::UiPort& ui = workspace_.Ui();
   db::Database& database = workspace_.Database();
-  const bool fit = mode_ == SketchMode::kFit;
-  ui_.Log(block + (fit ? text::kFitBlockStart : text::kKeepBlockStart));
+  const bool fit = settings_.mode == SketchMode::kFit;
+  ui.Log(block + (fit ? text::kFitBlockStart : text::kKeepBlockStart));
   // Both modes take the sheets whose giscode's block part is the block:
   // a prefix of the giscode would give block 10 the sheets of 101 to 109.
   const int sheet_count = static_cast<int>(BlockSheets(database, block).size());
   const app::WindowState& window = workspace_.Window();
   const std::vector<SketchSheet> sheets = BlockSheets(database, block, SheetRange{window.MinKrk, window.MaxKrk});
-  if (fit) ui_.Log(std::to_string(sheets.size()) + text::kListBuilt);
+  if (fit) ui.Log(std::to_string(sheets.size()) + text::kListBuilt);
 
-  const std::set<std::string> shared_keys = RefuseSharedKeys(sheets);
-  int done = 0;
-  int skipped = 0;
+  // The keys that several sheets of the list carry: their sketches would
+  // replace one another in one file, so none of them is built, and each
+  // key is an error of the block that names its sheets.
+  for (const DuplicateGiscode& duplicate : DuplicatesIn(sheets)) ui.Error(SharedKeyError(duplicate));
+  const std::set<std::string> shared_keys = SharedKeys(sheets);
+  BlockCounts counts;
+  counts.total = static_cast<int>(sheets.size());
   try {
-    BuildMissingBoundaryLines(workspace_, mode_);
-    BlockLayers layers = BuildLayerList(workspace_, mode_);
+    BuildMissingBoundaryLines(workspace_, settings_.mode);
+    BlockLayers layers = BuildLayerList(workspace_, settings_.mode);
     const int outline_layer = host_.Layers().IndexOf(sheets::kSheetLayer);
     for (const SketchSheet& sheet : sheets) {
       if (Stopping(sheet.giscode)) break;
       // Said already: before the blocks, or in the block's error box.
-      if (unwritable_keys_.contains(sheet.giscode) || shared_keys.contains(sheet.giscode)) {
-        ++skipped;
+      if (settings_.unwritable_keys.contains(sheet.giscode) || shared_keys.contains(sheet.giscode)) {
+        ++counts.skipped;
         continue;
       }
       bool found = false;
@@ -358,84 +359,64 @@ void SketchRun::BuildBlockSketches(const std::string& block) {
           if (outline.GisKey() != sheet.giscode) continue;
           found = true;
           if (BuildSketch(outline, scan.CurrentIndex(), block, sheet_count, layers)) {
-            ++done;
+            ++counts.done;
           } else {
-            ++skipped;
+            ++counts.skipped;
           }
         }
       }
       if (!found) {
-        ui_.Log(sheet.giscode + text::kNoOutline);
-        ++skipped;
+        ui.Log(sheet.giscode + text::kNoOutline);
+        ++counts.skipped;
       }
     }
   } catch (const std::exception& e) {
-    ui_.Error(std::string(text::kSheetsFailed) + e.what());
+    ui.Error(std::string(text::kSheetsFailed) + e.what());
   }
-  Report(block, done, skipped, static_cast<int>(sheets.size()));
-}
-
-// Whether the sheet's own data lets its sketch be built; logs the reason
-// when not. Nothing of the sheet has been touched yet.
-bool SketchRun::SheetIsBuildable(const HostObject& outline, const std::optional<std::string>& file) {
-  const std::string& giscode = outline.GisKey();
-  if (!file) {
-    ui_.Log(giscode + text::kBadFileName);
-    return false;
-  }
-  if (outline.Polyline().VertexCount() < 3) {
-    ui_.Log(giscode + text::kTooFewVertices);
-    return false;
-  }
-  const double growth = kSheetPolygonGrowth + workspace_.Profile().Double(db::firma::kTampon);
-  if (!WithinPolygonRange(outline.Polyline(), app::Toolkit(workspace_).Scale(), growth)) {
-    ui_.Log(giscode + text::kOutOfRange);
-    return false;
-  }
-  // Compared as files, not as texts: "kroki/../101_1.ncz" or a link may
-  // name the project drawing too.
-  for (const std::string& project_file : project_files_) {
-    std::error_code error;
-    if (std::filesystem::equivalent(*file, project_file, error)) {
-      ui_.Log(giscode + text::kProjectFile + " (" + *file + ")");
-      return false;
-    }
-  }
-  return true;
+  return counts;
 }
 
 // Builds and saves the sketch of one outline; false, with the reason
 // logged, when the sheet is skipped.
-bool SketchRun::BuildSketch(const HostObject& outline, int outline_index, const std::string& block, int sheet_count,
-                            BlockLayers& layers) {
-  const bool fit = mode_ == SketchMode::kFit;
+bool BlockBuilder::BuildSketch(const HostObject& outline, int outline_index, const std::string& block, int sheet_count,
+                               BlockLayers& layers) {
+  const SketchMode mode = settings_.mode;
+  const bool fit = mode == SketchMode::kFit;
   const std::string giscode = outline.GisKey();
-  const std::optional<std::string> file = SketchFileName(output_prefix_, giscode);
-  if (!SheetIsBuildable(outline, file)) return false;
+  const std::optional<std::string> file = SketchFileName(settings_.output_prefix, giscode);
+  if (const std::optional<std::string> fault = SheetFault(workspace_, settings_, outline, file)) {
+    workspace_.Ui().Log(*fault);
+    return false;
+  }
   db::Database& database = workspace_.Database();
 
   if (fit) {
+    if (changes_) changes_->last_backup = ProjectChanges::Backup{outline, host_.NextNumbers()};
     BackupSheetParcels(workspace_, outline);
     // The backup made "PARSELYDK" anew, under a new layer index: the list
     // must name that one, or the neighbouring parcels stay out of the
     // sketch. The block-number height found so far is kept.
     const double block_number_height = layers.block_number_height;
-    layers = BuildLayerList(workspace_, mode_);
+    layers = BuildLayerList(workspace_, mode);
     layers.block_number_height = block_number_height;
   }
   host_.ZoomWindow(outline.Extent());
   const SheetGeometry sheet = MakeSheetGeometry(workspace_, outline, block);
   if (!fit) {
-    host_.AddObject(host_.MakePolylineObject(kBufferName, kBufferKind, 0, 0, kBufferWidth, sheet.sheet_polygon));
+    const HostObject buffer =
+        host_.MakePolylineObject(kBufferName, kBufferKind, 0, 0, kBufferWidth, sheet.sheet_polygon);
+    const int index = host_.AddObject(buffer);
+    if (changes_) changes_->buffers.emplace_back(index, buffer);
   }
   host_.HighlightObject(outline_index, kHighlightSheet);
   const std::string pafta = Pafta(database, giscode);
   ClearKoorRows(database);
+  if (changes_) changes_->koor_cleared = true;
 
-  const SheetOverview overview = CollectSheetOverview(workspace_, sheet, mode_);
+  const SheetOverview overview = CollectSheetOverview(workspace_, sheet, mode);
   SheetCollection collection;
   AddBlockNumberText(workspace_, layers, sheet, collection);
-  SelectSheetObjects(workspace_, layers, sheet, mode_, collection);
+  SelectSheetObjects(workspace_, layers, sheet, mode, collection);
 
   Rotation rotation;
   if (fit) {
@@ -443,7 +424,7 @@ bool SketchRun::BuildSketch(const HostObject& outline, int outline_index, const 
     angle_ = rotation.angle;
   }
 
-  OpenSketch sketch(host_, template_path_);
+  OpenSketch sketch(host_, settings_.template_path);
   // A fitted sketch is in millimetres of the printed sheet, whatever the
   // template file says (templates of earlier versions say metres); one
   // that keeps the drawing's coordinates is in metres on the ground.
@@ -463,7 +444,7 @@ bool SketchRun::BuildSketch(const HostObject& outline, int outline_index, const 
   // drawing area of the template.
   const int first_content = NextDrawingIndex(host_);
   const std::optional<FreeArea> free_area = FreeDrawingArea(host_, first_content);
-  PlaceSheetObjects(workspace_, collection, layers, sheet, placement, mode_);
+  PlaceSheetObjects(workspace_, collection, layers, sheet, placement, mode);
 
   const double edit_angle = rotation.rotated ? rotation.angle : 0.0;
   const app::WindowState& window = workspace_.Window();
@@ -479,7 +460,7 @@ bool SketchRun::BuildSketch(const HostObject& outline, int outline_index, const 
   const int first_label = NextDrawingIndex(host_);
   LabelNeighbourSheets(workspace_, outline, block, edit_angle, layers.block_number_height);
   if (free_area) KeepInFreeArea(workspace_, *free_area, first_label);
-  RelayerSketchTexts(workspace_, mode_);
+  RelayerSketchTexts(workspace_, mode);
   const db::Profile& profile = workspace_.Profile();
   CoordinateTableOptions table;
   table.scale = template_scale;
@@ -493,9 +474,497 @@ bool SketchRun::BuildSketch(const HostObject& outline, int outline_index, const 
   // Below the survey table when there is one, not over it.
   if (profile.Flag(setting::kKoordinatListe)) AddCoordinateTable(workspace_, anchors_, {}, table);
   sketch.SaveAndClose(*file);
-  result_.files.push_back(*file);
-  if (options_.saved) options_.saved(*file);
+  files_.push_back(*file);
+  if (saved_) saved_(*file);
   return true;
+}
+
+// The rotation angle after the sketches of a block, from the one before
+// it, as building them would leave it: every sheet the block would build
+// turns the angle on. (A sheet that fails while it is built, after its
+// own data was found sound, is taken to have turned it too.)
+double AngleAfterBlock(app::Workspace& workspace, const RunSettings& settings, const std::string& block, double angle) {
+  if (settings.mode != SketchMode::kFit) return angle;
+  HostApp& host = workspace.Host();
+  const app::WindowState& window = workspace.Window();
+  const std::vector<SketchSheet> sheets =
+      BlockSheets(workspace.Database(), block, SheetRange{window.MinKrk, window.MaxKrk});
+  const std::set<std::string> shared_keys = SharedKeys(sheets);
+  const int outline_layer = host.Layers().IndexOf(sheets::kSheetLayer);
+  if (outline_layer < 0) return angle;
+  for (const SketchSheet& sheet : sheets) {
+    if (settings.unwritable_keys.contains(sheet.giscode) || shared_keys.contains(sheet.giscode)) continue;
+    host::HostScan scan = host.BeginScan(std::nullopt, {outline_layer}, {host::kTypePolyline});
+    HostObject outline;
+    while (scan.NextObject(outline)) {
+      if (outline.GisKey() != sheet.giscode) continue;
+      if (SheetFault(workspace, settings, outline, SketchFileName(settings.output_prefix, sheet.giscode))) continue;
+      angle = DecideRotation(workspace.Profile(), outline.Polyline(), angle).angle;
+    }
+  }
+  return angle;
+}
+
+// The rows of KOOR, every column, in row order.
+std::vector<std::vector<db::Value>> KoorRows(db::Database& database) {
+  db::Statement rows = database.Prepare(std::string("SELECT * FROM ") + db::table::kKoor + " ORDER BY rowid");
+  std::vector<std::vector<db::Value>> result;
+  while (rows.Step()) {
+    std::vector<db::Value> row;
+    for (int column = 0; column < rows.ColumnCount(); ++column) row.push_back(rows.Get(column));
+    result.push_back(std::move(row));
+  }
+  return result;
+}
+
+void ReplaceKoorRows(db::Database& database, const std::vector<std::vector<db::Value>>& rows) {
+  ClearKoorRows(database);
+  for (const std::vector<db::Value>& row : rows) {
+    std::string values;
+    for (std::size_t column = 0; column < row.size(); ++column) {
+      values += (column == 0 ? "?" : ", ?") + std::to_string(column + 1);
+    }
+    db::Statement insert =
+        database.Prepare(std::string("INSERT INTO ") + db::table::kKoor + " VALUES (" + values + ")");
+    for (std::size_t column = 0; column < row.size(); ++column) insert.Bind(static_cast<int>(column) + 1, row[column]);
+    insert.Run();
+  }
+}
+
+// One block of a run on workers: what the worker said and did, kept for
+// the run to show and repeat in block order.
+struct BlockJob {
+  BlockJob(std::string name, const std::atomic<bool>* stop) : block(std::move(name)), ui(stop) {}
+
+  std::string block;
+  app::GatheringUi ui;
+  // Not for the workers: its renumbering failed (failed is set), or the
+  // user stopped the run before it was renumbered.
+  bool skipped = false;
+  bool failed = false;
+  double angle = 0.0;  // the rotation angle its first sketch starts from
+  // Set by the worker that took it.
+  BlockCounts counts;
+  bool counted = false;  // the block's sheets were gone through: counts hold
+  std::chrono::steady_clock::time_point finished_at;
+  std::set<std::string> title_block_lines;
+  std::vector<std::string> files;
+  ProjectChanges changes;
+  // Set on the run's thread when the worker says it is done.
+  bool finished = false;
+};
+
+// What the workers tell the run's thread: a sketch saved, a block done,
+// a worker gone. In the order they said it.
+class WorkerEvents {
+ public:
+  enum class Kind { kSaved, kBlockDone, kWorkerDone };
+  struct Event {
+    Kind kind = Kind::kSaved;
+    std::string file;
+    std::size_t block = 0;
+  };
+  void Push(Event event) {
+    {
+      std::lock_guard lock(mutex_);
+      events_.push_back(std::move(event));
+    }
+    ready_.notify_one();
+  }
+  // The events so far; waits up to longest for the first.
+  std::deque<Event> Wait(std::chrono::milliseconds longest) {
+    std::unique_lock lock(mutex_);
+    ready_.wait_for(lock, longest, [this] { return !events_.empty(); });
+    return std::exchange(events_, {});
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<Event> events_;
+};
+
+// A worker: a copy of the project (drawing, database, session) on a
+// thread of its own, building whole blocks taken in list order.
+struct Worker {
+  std::unique_ptr<HostApp> host;
+  app::GatheringUi idle_ui;
+  std::unique_ptr<app::Workspace> workspace;
+  std::set<std::string> title_block_log;
+  std::unique_ptr<BlockBuilder> builder;
+  std::thread thread;
+};
+
+// How often the run's thread lets the window work while workers build.
+constexpr std::chrono::milliseconds kEventWait{50};
+
+// One run: the values read once, and the blocks' work on this thread or
+// on workers.
+class SketchRun {
+ public:
+  SketchRun(app::Workspace& workspace, const SketchRunOptions& options)
+      : workspace_(workspace),
+        host_(workspace.Host()),
+        ui_(workspace.Ui()),
+        options_(options),
+        started_(std::chrono::steady_clock::now()) {
+    const db::Profile& profile = workspace.Profile();
+    settings_.mode = profile.Flag(setting::kKoorOlcekKoru) ? SketchMode::kKeepCoordinates : SketchMode::kFit;
+    settings_.template_path = options.template_path ? *options.template_path : profile.KrokiSablon();
+    settings_.output_prefix = options.output_prefix ? *options.output_prefix : profile.KayitYeri();
+    for (const std::string& file : {options.project_drawing, settings_.template_path, workspace.Window().editDbName}) {
+      if (!file.empty()) settings_.project_files.push_back(file);
+    }
+  }
+
+  SketchRunResult Run();
+
+ private:
+  void CheckTemplateAndFolder();
+  void RefuseUnwritableKeys();
+  void RunHere(const std::vector<std::string>& blocks);
+  void RunOnWorkers(const std::vector<std::string>& blocks, int worker_count);
+  void PrepareJobs(const std::vector<std::string>& blocks);
+  void Work(Worker& worker);
+  void ShowBlock(BlockJob& job);
+  void RepeatProjectChanges();
+  void Report(const std::string& block, const BlockCounts& counts, std::chrono::steady_clock::time_point at) {
+    if (options_.progress) options_.progress({block, counts.done, counts.skipped, counts.total, at - started_});
+  }
+
+  app::Workspace& workspace_;
+  HostApp& host_;
+  app::UiPort& ui_;
+  const SketchRunOptions& options_;
+  std::chrono::steady_clock::time_point started_;
+  RunSettings settings_;
+  // Lines about mended title-block texts written so far in this run.
+  std::set<std::string> title_block_log_;
+  SketchRunResult result_;
+
+  // The run on workers.
+  std::vector<std::unique_ptr<BlockJob>> jobs_;
+  std::atomic<bool> stop_{false};
+  std::mutex take_;
+  std::size_t next_job_ = 0;  // the next block a worker may take; under take_
+  WorkerEvents events_;
+  bool stop_logged_ = false;
+};
+
+void SketchRun::CheckTemplateAndFolder() {
+  const std::string& template_path = settings_.template_path;
+  if (template_path.empty()) throw SketchError("no sketch template is set (Kroki_Sablon)");
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(template_path, error)) {
+    throw SketchError(template_path +
+                      ": the sketch template does not exist (write the default one with: kroki "
+                      "template new " +
+                      template_path + ")");
+  }
+  try {
+    OpenSketch probe(host_, template_path);
+  } catch (const std::exception& e) {
+    throw SketchError(std::string("the sketch template cannot be opened: ") + e.what());
+  }
+  const std::string folder = OutputFolderOf(settings_.output_prefix);
+  if (!std::filesystem::is_directory(folder, error)) {
+    throw SketchError(folder + ": the output folder of the sketches does not exist");
+  }
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    throw SketchError(folder + ": the sketches cannot be written into this folder (" + std::strerror(errno) + ")");
+  }
+}
+
+// The number of workers for a run of this many blocks: as asked (0: one
+// per core), at most one per block.
+int WorkerCount(int asked, std::size_t blocks) {
+  int workers = asked > 0 ? asked : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (static_cast<std::size_t>(workers) > blocks) workers = static_cast<int>(blocks);
+  return workers;
+}
+
+SketchRunResult SketchRun::Run() {
+  app::UiPort& ui = ui_;
+  ui.ProcessEvents();
+  CheckTemplateAndFolder();
+  sheets::RebuildSheetTable(workspace_);
+  for (const DuplicateGiscode& duplicate : FindDuplicateGiscodes(workspace_.Database())) {
+    for (const std::string& line : DuplicateWarningLines(duplicate)) ui.Log(line);
+  }
+  RefuseUnwritableKeys();
+  workspace_.ResolveRoles();
+  ui.Log(std::string(text::kStart) + sheets::NowText());
+  const std::vector<std::string> blocks = workspace_.adalistbox().Checked();
+  const int workers = WorkerCount(options_.jobs, blocks.size());
+  if (workers > 1) {
+    RunOnWorkers(blocks, workers);
+  } else {
+    RunHere(blocks);
+  }
+  ui.Log(std::string(text::kEnd) + sheets::NowText());
+  return std::move(result_);
+}
+
+// Logs every key of the sheet table that cannot be a file name, whatever
+// its block: a key such as "../101_1" has no block of the list, and would
+// otherwise be left out without a word.
+void SketchRun::RefuseUnwritableKeys() {
+  for (const std::string& giscode : SheetKeys(workspace_.Database())) {
+    if (SketchFileName(settings_.output_prefix, giscode)) continue;
+    ui_.Log(giscode + text::kBadFileName);
+    settings_.unwritable_keys.insert(giscode);
+  }
+}
+
+// The blocks one after another on this thread, on the project itself.
+void SketchRun::RunHere(const std::vector<std::string>& blocks) {
+  BlockBuilder builder(workspace_, settings_, options_.saved, title_block_log_);
+  for (const std::string& block : blocks) {
+    ui_.ProcessEvents();
+    if (builder.Stopping(block + " adası")) break;
+    try {
+      if (workspace_.Window().cxClearBolme) sheets::RenumberSheets(workspace_, block);
+      const BlockCounts counts = builder.Build(block);
+      Report(block, counts, std::chrono::steady_clock::now());
+    } catch (const std::exception& e) {
+      ++result_.failed_blocks;
+      ui_.Error(block + text::kBlockFailed + e.what());
+    }
+  }
+  result_.files = builder.TakeFiles();
+  result_.stopped = builder.Stopped();
+}
+
+// The blocks' jobs before the workers start: renumbered when asked (which
+// changes the sheets the copies must see, so every block is renumbered
+// first, what it says kept for its turn), each with the rotation angle
+// its first sketch starts from.
+void SketchRun::PrepareJobs(const std::vector<std::string>& blocks) {
+  for (const std::string& block : blocks) jobs_.push_back(std::make_unique<BlockJob>(block, &stop_));
+  if (workspace_.Window().cxClearBolme) {
+    for (const std::unique_ptr<BlockJob>& job : jobs_) {
+      ui_.ProcessEvents();
+      if (ui_.StopRequested()) stop_.store(true);
+      if (stop_.load()) {
+        job->skipped = true;
+        continue;
+      }
+      app::UiPort& ui = workspace_.SwapUi(job->ui);
+      try {
+        sheets::RenumberSheets(workspace_, job->block);
+      } catch (const std::exception& e) {
+        job->skipped = true;
+        job->failed = true;
+        job->ui.Error(job->block + text::kBlockFailed + e.what());
+      }
+      workspace_.SwapUi(ui);
+    }
+  }
+  double angle = 0.0;
+  for (const std::unique_ptr<BlockJob>& job : jobs_) {
+    job->angle = angle;
+    if (!job->skipped) angle = AngleAfterBlock(workspace_, settings_, job->block, angle);
+  }
+}
+
+// The blocks shared among workers, each worker on a copy of the project:
+// the workers write the sketches as they go; what each block said is
+// shown here and what it changed in the project is repeated here, in
+// block order, so that the log, the project drawing and KOOR end as a run
+// on this thread leaves them.
+void SketchRun::RunOnWorkers(const std::vector<std::string>& blocks, int worker_count) {
+  // What every block would find missing is made before the copies. Should
+  // that fail, every block fails with it: the run on this thread shows
+  // that block by block.
+  try {
+    BuildMissingBoundaryLines(workspace_, settings_.mode);
+  } catch (const std::exception&) {
+    RunHere(blocks);
+    return;
+  }
+  std::vector<std::unique_ptr<Worker>> workers;
+  for (int i = 0; i < worker_count; ++i) {
+    std::unique_ptr<HostApp> copy = host_.CopyForWorker();
+    // A host that cannot copy its drawing: the run stays on this thread.
+    if (!copy) {
+      RunHere(blocks);
+      return;
+    }
+    auto worker = std::make_unique<Worker>();
+    worker->host = std::move(copy);
+    workers.push_back(std::move(worker));
+  }
+  PrepareJobs(blocks);
+  for (const std::unique_ptr<Worker>& worker : workers) {
+    // Copied after the renumbering: the workers see the sheets it made.
+    worker->host = host_.CopyForWorker();
+    std::unique_ptr<db::Database> database;
+    if (worker == workers.front()) {
+      database = workspace_.CopyDatabaseInMemory();
+    } else {
+      database = std::make_unique<db::Database>(":memory:", "", db::OpenMode::kCreate);
+      db::CopyDatabase(workers.front()->workspace->Database(), *database);
+    }
+    worker->workspace =
+        std::make_unique<app::Workspace>(*worker->host, worker->idle_ui, workspace_, std::move(database));
+    worker->builder = std::make_unique<BlockBuilder>(
+        *worker->workspace, settings_,
+        [this](const std::string& file) {
+          events_.Push({WorkerEvents::Kind::kSaved, file, 0});
+        },
+        worker->title_block_log);
+  }
+
+  // Whatever happens here, no worker outlives the run.
+  struct JoinWorkers {
+    std::vector<std::unique_ptr<Worker>>& workers;
+    std::atomic<bool>& stop;
+    ~JoinWorkers() {
+      stop.store(true);
+      for (const std::unique_ptr<Worker>& worker : workers) {
+        if (worker->thread.joinable()) worker->thread.join();
+      }
+    }
+  } join{workers, stop_};
+  for (const std::unique_ptr<Worker>& worker : workers) {
+    Worker& w = *worker;
+    w.thread = std::thread([this, &w] { Work(w); });
+  }
+  int running = worker_count;
+  std::size_t shown = 0;
+  while (shown < jobs_.size()) {
+    for (WorkerEvents::Event& event : events_.Wait(kEventWait)) {
+      switch (event.kind) {
+        case WorkerEvents::Kind::kSaved:
+          if (options_.saved) options_.saved(event.file);
+          break;
+        case WorkerEvents::Kind::kBlockDone:
+          jobs_[event.block]->finished = true;
+          break;
+        case WorkerEvents::Kind::kWorkerDone:
+          --running;
+          break;
+      }
+    }
+    // Blocks are taken in list order: once every worker is gone, a block
+    // not finished was never taken, and neither was any after it.
+    while (shown < jobs_.size() && (jobs_[shown]->finished || jobs_[shown]->skipped || running == 0)) {
+      ShowBlock(*jobs_[shown]);
+      ++shown;
+    }
+    ui_.ProcessEvents();
+    if (ui_.StopRequested()) stop_.store(true);
+  }
+  stop_.store(true);
+  for (const std::unique_ptr<Worker>& worker : workers) worker->thread.join();
+  RepeatProjectChanges();
+}
+
+void SketchRun::Work(Worker& worker) {
+  app::Workspace& workspace = *worker.workspace;
+  BlockBuilder& builder = *worker.builder;
+  while (true) {
+    std::size_t taken = 0;
+    {
+      std::lock_guard lock(take_);
+      while (next_job_ < jobs_.size() && jobs_[next_job_]->skipped) ++next_job_;
+      if (next_job_ >= jobs_.size() || stop_.load()) break;
+      taken = next_job_++;
+    }
+    BlockJob& job = *jobs_[taken];
+    workspace.SwapUi(job.ui);
+    builder.SetAngle(job.angle);
+    builder.NoteChangesIn(&job.changes);
+    worker.title_block_log.clear();
+    try {
+      job.changes.start = worker.host->NextNumbers();
+      job.counts = builder.Build(job.block);
+      job.counted = true;
+    } catch (const std::exception& e) {
+      job.failed = true;
+      job.ui.Error(job.block + text::kBlockFailed + e.what());
+    } catch (...) {
+      job.failed = true;
+      job.ui.Error(job.block + text::kBlockFailed);
+    }
+    try {
+      job.changes.end = worker.host->NextNumbers();
+      if (job.changes.koor_cleared) job.changes.koor_rows = KoorRows(workspace.Database());
+    } catch (const std::exception& e) {
+      job.ui.Error(job.block + text::kBlockFailed + e.what());
+    }
+    job.files = builder.TakeFiles();
+    job.title_block_lines = worker.title_block_log;
+    job.finished_at = std::chrono::steady_clock::now();
+    workspace.SwapUi(worker.idle_ui);
+    events_.Push({WorkerEvents::Kind::kBlockDone, {}, taken});
+  }
+  events_.Push({WorkerEvents::Kind::kWorkerDone, {}, 0});
+}
+
+// Says what a block said, as a run on this thread would have said it:
+// a mended title-block text once in the run, the stop once.
+void SketchRun::ShowBlock(BlockJob& job) {
+  const bool taken = job.finished;
+  for (const app::GatheringUi::Message& message : job.ui.Messages()) {
+    if (message.kind == app::GatheringUi::Kind::kLog) {
+      if (job.title_block_lines.contains(message.text) && !title_block_log_.insert(message.text).second) continue;
+      if (message.text.starts_with(text::kStopped)) {
+        stop_logged_ = true;
+        result_.stopped = true;
+      }
+    }
+    app::SayAgain(ui_, message);
+  }
+  if (job.failed) {
+    ++result_.failed_blocks;
+  } else if (!taken) {
+    // The user stopped the run before a worker took the block.
+    if (!stop_logged_) ui_.Log(text::kStopped + job.block + " adası" + text::kStoppedEnd);
+    stop_logged_ = true;
+    result_.stopped = true;
+  } else if (job.counted) {
+    Report(job.block, job.counts, job.finished_at);
+  }
+  result_.files.insert(result_.files.end(), job.files.begin(), job.files.end());
+}
+
+// Does to the project what the blocks did to their copies, in block order
+// and with the numbers the copies gave: the working polygons of the
+// keep-coordinates mode, the parcel backup of the last sheet, the KOOR
+// rows of the last sketch.
+void SketchRun::RepeatProjectChanges() {
+  const BlockJob* last_backup = nullptr;
+  const BlockJob* last_koor = nullptr;
+  for (const std::unique_ptr<BlockJob>& job : jobs_) {
+    if (!job->finished) continue;
+    if (job->changes.last_backup) last_backup = job.get();
+    if (job->changes.koor_cleared) last_koor = job.get();
+  }
+  host::DrawingNumbers base = host_.NextNumbers();
+  for (const std::unique_ptr<BlockJob>& job : jobs_) {
+    if (!job->finished) continue;
+    const ProjectChanges& changes = job->changes;
+    const auto here = [&](const host::DrawingNumbers& there) {
+      return host::DrawingNumbers{base.next_object + there.next_object - changes.start.next_object,
+                                  base.next_layer + there.next_layer - changes.start.next_layer};
+    };
+    for (const auto& [index, buffer] : changes.buffers) {
+      host_.SkipNumbersBelow(here({index, changes.start.next_layer}));
+      host_.AddObject(buffer);
+    }
+    if (job.get() == last_backup) {
+      host_.SkipNumbersBelow(here(changes.last_backup->at));
+      // Its errors were shown with its block.
+      app::GatheringUi quiet;
+      app::UiPort& ui = workspace_.SwapUi(quiet);
+      BackupSheetParcels(workspace_, changes.last_backup->outline);
+      workspace_.SwapUi(ui);
+    }
+    base = here(changes.end);
+    host_.SkipNumbersBelow(base);
+  }
+  if (last_koor) ReplaceKoorRows(workspace_.Database(), last_koor->changes.koor_rows);
 }
 
 }  // namespace

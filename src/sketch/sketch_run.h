@@ -32,6 +32,10 @@ struct SketchRunOptions {
   // The file of the project drawing, when it has one. No sketch is written
   // over it, nor over the template or the project database.
   std::string project_drawing;
+  // How many blocks are built at once, each by a worker of its own on a
+  // copy of the project (0: one per core). The sketches, the log and what
+  // the run leaves in the project are the same whatever the number.
+  int jobs = 1;
   std::function<void(const BlockProgress&)> progress;
   // Called with the file of every sketch as soon as it is saved and closed
   // (e.g. to render it while the next one is built).

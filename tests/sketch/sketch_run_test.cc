@@ -1,6 +1,7 @@
 // The sketch run on a small divided project spoilt in one way per case:
 // whatever the run meets, it logs what it skips, writes every other
-// sketch, and reports only files it wrote.
+// sketch, and reports only files it wrote; on this thread and on two
+// workers alike.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/ui_port.h"
@@ -94,7 +96,7 @@ struct BadInputCase {
 
 void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.name; }
 
-class SketchRunBadInputTest : public ::testing::TestWithParam<BadInputCase> {
+class SketchRunBadInputTest : public ::testing::TestWithParam<std::tuple<BadInputCase, int>> {
  protected:
   // One divided sample project for every case, copied per case.
   static void SetUpTestSuite() {
@@ -130,7 +132,8 @@ class SketchRunBadInputTest : public ::testing::TestWithParam<BadInputCase> {
 TempDir* SketchRunBadInputTest::project_ = nullptr;
 
 TEST_P(SketchRunBadInputTest, LogsWhatItSkipsAndWritesEveryOtherSketch) {
-  const BadInputCase& c = GetParam();
+  const BadInputCase& c = std::get<0>(GetParam());
+  const int jobs = std::get<1>(GetParam());
   TempDir dir;
   const std::string drawing = dir.File("proje.ncz");
   const std::string database = dir.File("proje.kdb");
@@ -157,6 +160,7 @@ TEST_P(SketchRunBadInputTest, LogsWhatItSkipsAndWritesEveryOtherSketch) {
   ASSERT_TRUE(workspace.Open());
   workspace.adalistbox().CheckAll(true);
   SketchRunOptions options;
+  options.jobs = jobs;
   options.template_path = template_path;
   options.output_prefix = dir.File("kroki") + "/";
   std::vector<BlockProgress> progress;
@@ -203,7 +207,7 @@ TEST_P(SketchRunBadInputTest, LogsWhatItSkipsAndWritesEveryOtherSketch) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SketchRunBadInputTest,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(
         BadInputCase{"OutlineOfTwoVertices",
                      [](HostApp& host) {
                        ChangeOutline(host, "101_1", [](HostObject& outline) {
@@ -315,7 +319,10 @@ INSTANTIATE_TEST_SUITE_P(
                      [](HostApp& host) { host.Layers().DeleteLayer(host.Layers().IndexOf(template_layer::kLegend)); },
                      {},
                      ""}),
-    [](const ::testing::TestParamInfo<BadInputCase>& info) { return info.param.name; });
+                       ::testing::Values(1, 2)),
+    [](const ::testing::TestParamInfo<std::tuple<BadInputCase, int>>& info) {
+      return std::get<0>(info.param).name + "_Jobs" + std::to_string(std::get<1>(info.param));
+    });
 
 }  // namespace
 }  // namespace kroki::sketch
