@@ -214,6 +214,11 @@ std::unique_ptr<host::HostApp> CadHost::CopyForWorker() const {
   return copy;
 }
 
+std::shared_ptr<const host::HostDrawing> CadHost::ShareActiveDrawing() const {
+  if (documents_.empty()) return nullptr;
+  return documents_.back();
+}
+
 host::DrawingNumbers CadHost::NextNumbers() const { return {Active().NextIndex(), Active().LayerSlots()}; }
 
 void CadHost::SkipNumbersBelow(const host::DrawingNumbers& numbers) {
@@ -272,8 +277,20 @@ void CadHost::OpenDrawing(const std::string& path, int, int) {
 }
 
 void CadHost::OpenTemplate(const std::string& path, int) {
+  // The file read before, unchanged since (same file, size and time):
+  // a copy of what it held then.
+  const std::optional<FileStamp> stamp = StampOf(path);
+  if (stamp && template_ && template_->path == path && template_->stamp == *stamp) {
+    AdoptDocument(template_->document->Copy());
+    return;
+  }
   std::unique_ptr<Document> document = ReadDrawing(path);
   document->SetPath("");  // an untitled copy: saving needs a name
+  if (stamp && StampOf(path) == stamp) {
+    template_ = OpenedTemplate{path, *stamp, document->Copy()};
+  } else {
+    template_.reset();
+  }
   AdoptDocument(std::move(document));
 }
 

@@ -3,10 +3,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cadhost/document.h"
+#include "cadhost/file_fingerprint.h"
 #include "host/host_app.h"
 
 namespace kroki::cadhost {
@@ -72,6 +74,7 @@ class CadHost final : public host::HostApp {
   // windows can stay with it. The desktop application sets its main
   // window's native id (QWidget::winId).
   std::unique_ptr<host::HostApp> CopyForWorker() const override;
+  std::shared_ptr<const host::HostDrawing> ShareActiveDrawing() const override;
   host::DrawingNumbers NextNumbers() const override;
   void SkipNumbersBelow(const host::DrawingNumbers& numbers) override;
   void SetMainWindowHandle(std::intptr_t handle) { main_window_ = handle; }
@@ -82,6 +85,14 @@ class CadHost final : public host::HostApp {
   void Notify(F&& f);
 
   std::vector<std::shared_ptr<Document>> documents_;  // back() is active
+  // The template opened last, as read, with the stamp its file had: a
+  // sketch run opens the template for every sheet, and reads it once.
+  struct OpenedTemplate {
+    std::string path;
+    FileStamp stamp;
+    std::unique_ptr<Document> document;
+  };
+  std::optional<OpenedTemplate> template_;
   std::unique_ptr<CadLayers> layers_;
   std::vector<host::ViewListener*> listeners_;
   std::intptr_t main_window_ = 0;

@@ -12,6 +12,7 @@
 #include "cadhost/file_fingerprint.h"
 #include "cadhost/object_store.h"
 #include "host/drawing_units.h"
+#include "host/host_app.h"
 #include "host/object.h"
 #include "host/world_type.h"
 
@@ -41,10 +42,10 @@ std::string DefaultLayerPropertiesXml(int colour);
 // never reused; layer indices start at 0 (layer "0", always there) and are
 // never reused either. Calls with an empty index throw host::HostError
 // naming it.
-class Document {
+class Document final : public host::HostDrawing {
  public:
   Document();
-  ~Document();
+  ~Document() override;
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
 

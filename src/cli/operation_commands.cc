@@ -285,8 +285,9 @@ void RunSketch(const SketchOptions& options) {
   std::optional<cadhost::render::RenderQueue> pdfs;
   if (options.pdf) {
     pdfs.emplace(paper);
-    run.saved = [&pdfs](const std::string& file) {
-      pdfs->Add(file, std::filesystem::path(file).replace_extension(".pdf").string());
+    run.saved = [&pdfs](const std::string& file, const std::shared_ptr<const host::HostDrawing>& sketch) {
+      pdfs->Add(file, std::filesystem::path(file).replace_extension(".pdf").string(),
+                std::dynamic_pointer_cast<const cadhost::Document>(sketch));
     };
   }
   // A block's line says that its work is done: with --pdf, once its PDFs

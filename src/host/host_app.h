@@ -30,6 +30,13 @@ struct Intersection {
   HostPolyline longest;
 };
 
+// A drawing as a host holds it. Front ends that know the host read it as
+// the host's own type (the embedded host's documents derive from this).
+class HostDrawing {
+ public:
+  virtual ~HostDrawing() = default;
+};
+
 // How a drawing numbers what is added to it next: drawing indices and
 // layer indices are never given twice, so each only grows.
 struct DrawingNumbers {
@@ -182,6 +189,10 @@ class HostApp {
   // leave this host and its drawing alone; nothing when this host cannot
   // copy its drawing.
   virtual std::unique_ptr<HostApp> CopyForWorker() const { return nullptr; }
+  // The active drawing itself, shared: for reading once nothing changes it
+  // any more (a sketch saved and closed, rendered from memory instead of
+  // being read again). Nothing when the host cannot share it.
+  virtual std::shared_ptr<const HostDrawing> ShareActiveDrawing() const { return nullptr; }
   // The numbers the active drawing gives next.
   virtual DrawingNumbers NextNumbers() const { return {}; }
   // Makes the active drawing's next numbers at least these; the numbers

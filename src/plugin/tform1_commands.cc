@@ -259,8 +259,11 @@ void TForm1::OnKrokiOlustur() {
         if (paper.window) paper.page_width_mm = paper.window->Width();
         std::optional<cadhost::render::RenderQueue> pdfs;
         if (window.sketch_pdf) pdfs.emplace(paper);
-        run.saved = [&](const std::string& file) {
-          if (pdfs) pdfs->Add(file, std::filesystem::path(file).replace_extension(".pdf").string());
+        run.saved = [&](const std::string& file, const std::shared_ptr<const host::HostDrawing>& sketch) {
+          if (pdfs) {
+            pdfs->Add(file, std::filesystem::path(file).replace_extension(".pdf").string(),
+                      std::dynamic_pointer_cast<const cadhost::Document>(sketch));
+          }
           StepProgress(U("Bölme %1").arg(QString::fromStdString(std::filesystem::path(file).stem().string())));
           ui_->ProcessEvents();
         };

@@ -119,11 +119,14 @@ class OpenSketch {
   OpenSketch(const OpenSketch&) = delete;
   OpenSketch& operator=(const OpenSketch&) = delete;
 
-  void SaveAndClose(const std::string& path) {
+  // Returns the sketch as saved, when the host shares it.
+  std::shared_ptr<const host::HostDrawing> SaveAndClose(const std::string& path) {
     host_.DrawingExtent();
     host_.SaveDrawingAs(path);
+    std::shared_ptr<const host::HostDrawing> saved = host_.ShareActiveDrawing();
     open_ = false;
     host_.RunCommand(kCloseDrawing);
+    return saved;
   }
 
  private:
@@ -196,6 +199,9 @@ void MoveTemplateOntoSheet(app::Workspace& workspace, const SheetGeometry& sheet
   }
   for (const auto& [index, object] : moved) host.ReplaceObject(index, object);
 }
+
+// Told of every sketch saved.
+using SavedSketch = std::function<void(const std::string&, const std::shared_ptr<const host::HostDrawing>&)>;
 
 // What every sketch of a run shares, read once before the blocks.
 struct RunSettings {
@@ -272,7 +278,7 @@ std::set<std::string> SharedKeys(const std::vector<SketchSheet>& sheets) {
 // changes to the project noted).
 class BlockBuilder {
  public:
-  BlockBuilder(app::Workspace& workspace, const RunSettings& settings, std::function<void(const std::string&)> saved,
+  BlockBuilder(app::Workspace& workspace, const RunSettings& settings, SavedSketch saved,
                std::set<std::string>& title_block_log)
       : workspace_(workspace),
         host_(workspace.Host()),
@@ -308,7 +314,7 @@ class BlockBuilder {
   app::Workspace& workspace_;
   HostApp& host_;
   const RunSettings& settings_;
-  std::function<void(const std::string&)> saved_;
+  SavedSketch saved_;
   // Lines about mended title-block texts written so far.
   std::set<std::string>& title_block_log_;
   ProjectChanges* changes_ = nullptr;
@@ -473,9 +479,9 @@ bool BlockBuilder::BuildSketch(const HostObject& outline, int outline_index, con
   }
   // Below the survey table when there is one, not over it.
   if (profile.Flag(setting::kKoordinatListe)) AddCoordinateTable(workspace_, anchors_, {}, table);
-  sketch.SaveAndClose(*file);
+  const std::shared_ptr<const host::HostDrawing> saved = sketch.SaveAndClose(*file);
   files_.push_back(*file);
-  if (saved_) saved_(*file);
+  if (saved_) saved_(*file, saved);
   return true;
 }
 
@@ -562,6 +568,7 @@ class WorkerEvents {
   struct Event {
     Kind kind = Kind::kSaved;
     std::string file;
+    std::shared_ptr<const host::HostDrawing> sketch;
     std::size_t block = 0;
   };
   void Push(Event event) {
@@ -809,8 +816,8 @@ void SketchRun::RunOnWorkers(const std::vector<std::string>& blocks, int worker_
         std::make_unique<app::Workspace>(*worker->host, worker->idle_ui, workspace_, std::move(database));
     worker->builder = std::make_unique<BlockBuilder>(
         *worker->workspace, settings_,
-        [this](const std::string& file) {
-          events_.Push({WorkerEvents::Kind::kSaved, file, 0});
+        [this](const std::string& file, const std::shared_ptr<const host::HostDrawing>& sketch) {
+          events_.Push({WorkerEvents::Kind::kSaved, file, sketch, 0});
         },
         worker->title_block_log);
   }
@@ -836,7 +843,7 @@ void SketchRun::RunOnWorkers(const std::vector<std::string>& blocks, int worker_
     for (WorkerEvents::Event& event : events_.Wait(kEventWait)) {
       switch (event.kind) {
         case WorkerEvents::Kind::kSaved:
-          if (options_.saved) options_.saved(event.file);
+          if (options_.saved) options_.saved(event.file, event.sketch);
           break;
         case WorkerEvents::Kind::kBlockDone:
           jobs_[event.block]->finished = true;
@@ -897,9 +904,9 @@ void SketchRun::Work(Worker& worker) {
     job.title_block_lines = worker.title_block_log;
     job.finished_at = std::chrono::steady_clock::now();
     workspace.SwapUi(worker.idle_ui);
-    events_.Push({WorkerEvents::Kind::kBlockDone, {}, taken});
+    events_.Push({WorkerEvents::Kind::kBlockDone, {}, nullptr, taken});
   }
-  events_.Push({WorkerEvents::Kind::kWorkerDone, {}, 0});
+  events_.Push({WorkerEvents::Kind::kWorkerDone, {}, nullptr, 0});
 }
 
 // Says what a block said, as a run on this thread would have said it:

@@ -3,12 +3,14 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/workspace.h"
 #include "db/profile.h"
+#include "host/host_app.h"
 #include "host/world_type.h"
 #include "sketch/sketch_mode.h"
 
@@ -37,9 +39,11 @@ struct SketchRunOptions {
   // the run leaves in the project are the same whatever the number.
   int jobs = 1;
   std::function<void(const BlockProgress&)> progress;
-  // Called with the file of every sketch as soon as it is saved and closed
-  // (e.g. to render it while the next one is built).
-  std::function<void(const std::string&)> saved;
+  // Called with the file of every sketch as soon as it is saved and
+  // closed (e.g. to render it while the next one is built), and with the
+  // sketch as saved when the host can share it (nothing changes it any
+  // more).
+  std::function<void(const std::string& file, const std::shared_ptr<const host::HostDrawing>& sketch)> saved;
 };
 
 struct SketchRunResult {

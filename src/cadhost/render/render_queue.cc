@@ -19,11 +19,13 @@ RenderQueue::RenderQueue(RenderOptions options, int workers) : options_(std::mov
 
 RenderQueue::~RenderQueue() { Finish(); }
 
-void RenderQueue::Add(std::string drawing, std::string output) {
+void RenderQueue::Add(std::string drawing, std::string output, std::shared_ptr<const Document> document) {
   {
     std::lock_guard lock(mutex_);
     if (closing_) return;
-    jobs_.push_back({added_++, std::move(drawing), std::move(output)});
+    if (document && held_ >= kHeldDocuments) document.reset();
+    if (document) ++held_;
+    jobs_.push_back({added_++, std::move(drawing), std::move(output), std::move(document)});
     finished_.push_back(false);
   }
   ready_.notify_one();
@@ -83,11 +85,16 @@ void RenderQueue::Work() {
       if (jobs_.empty()) return;  // closing, and nothing left
       job = std::move(jobs_.front());
       jobs_.pop_front();
+      if (job.document) --held_;
     }
     std::string failure;
     try {
-      const std::unique_ptr<Document> document = ReadDrawing(job.drawing);
-      RenderDrawing(*document, job.output, options_);
+      if (job.document) {
+        RenderDrawing(*job.document, job.output, options_);
+      } else {
+        const std::unique_ptr<Document> document = ReadDrawing(job.drawing);
+        RenderDrawing(*document, job.output, options_);
+      }
     } catch (const std::exception& e) {
       failure = e.what();
     } catch (...) {

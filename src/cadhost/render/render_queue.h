@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -28,8 +29,12 @@ class RenderQueue {
   RenderQueue& operator=(const RenderQueue&) = delete;
 
   // Queues the drawing file to be read and rendered into output (the
-  // format follows output's extension, as RenderDrawing does).
-  void Add(std::string drawing, std::string output);
+  // format follows output's extension, as RenderDrawing does). With the
+  // document the file holds (which nothing may change any more), that is
+  // rendered instead of reading the file, as long as few documents wait:
+  // beyond them only the file is kept, so that the waiting renders hold
+  // little memory however far the caller runs ahead.
+  void Add(std::string drawing, std::string output, std::shared_ptr<const Document> document = nullptr);
 
   // Runs done once every render added before this call has finished
   // (rendered or failed): at once on the calling thread when none is
@@ -48,7 +53,10 @@ class RenderQueue {
     std::size_t number = 0;
     std::string drawing;
     std::string output;
+    std::shared_ptr<const Document> document;
   };
+  // Documents kept in memory for renders not yet started.
+  static constexpr std::size_t kHeldDocuments = 16;
   // A callback waiting for the renders numbered below jobs.
   struct Milestone {
     std::size_t jobs = 0;
@@ -62,6 +70,7 @@ class RenderQueue {
   std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<Job> jobs_;
+  std::size_t held_ = 0;  // jobs_ with their document
   std::size_t added_ = 0;
   bool closing_ = false;
   std::vector<std::pair<std::size_t, std::string>> failures_;

@@ -209,6 +209,42 @@ TEST_F(ProjectDrawingTest, TheSketchRunWritesPdfsAndTheBook) {
       << Log().toStdString();
 }
 
+// Every block ticked: the window builds the blocks on every core, and its
+// sketches are those the command line writes on one thread from the same
+// project, each with its PDF.
+TEST_F(ProjectDrawingTest, TheSketchRunOnEveryCoreWritesWhatOneThreadWrites) {
+  Find<QPushButton>("btnGrafikOku")->click();
+  auto* blocks = Find<QListWidget>("adalistbox");
+  ASSERT_GE(blocks->count(), 2);
+  for (int i = 0; i < blocks->count(); ++i) blocks->item(i)->setCheckState(Qt::Checked);
+  Find<QPushButton>("btnAdabol")->click();
+  ASSERT_TRUE(dialogs_.errors.empty()) << dialogs_.errors.front();
+  // The divided project, for the command line.
+  const std::filesystem::path copy = project_.Dir().Path() / "copy";
+  std::filesystem::create_directories(copy / "kroki");
+  std::filesystem::copy_file(project_.Drawing(), copy / "proje.ncz");
+  std::filesystem::copy_file(project_.Database(), copy / "proje.kdb");
+
+  Find<QCheckBox>("cbKrokiPdf")->setChecked(true);
+  Find<QPushButton>("btnkroki")->click();
+  ASSERT_TRUE(dialogs_.errors.empty()) << dialogs_.errors.front();
+  const CommandResult one = RunKroki("sketch " + ShellQuote((copy / "proje.ncz").string()) + " --db " +
+                                     ShellQuote((copy / "proje.kdb").string()) + " --all --jobs 1 --out " +
+                                     ShellQuote((copy / "kroki").string()));
+  ASSERT_EQ(one.exit_code, 0) << one.output;
+
+  int sketches = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(copy / "kroki")) {
+    const std::filesystem::path window_sketch = project_.Dir().Path() / "kroki" / entry.path().filename();
+    EXPECT_TRUE(Bytes(entry.path().string()) == Bytes(window_sketch.string())) << window_sketch << " differs";
+    EXPECT_GT(std::filesystem::file_size(std::filesystem::path(window_sketch).replace_extension(".pdf")), 1000u)
+        << window_sketch;
+    ++sketches;
+  }
+  EXPECT_EQ(sketches, SheetRows());
+  EXPECT_FALSE(host_.ActiveDrawingModified());
+}
+
 }  // namespace
 }  // namespace kroki::testing
 
