@@ -65,6 +65,7 @@ Document::Document() : objects_(1), extents_(1) {
 Document::~Document() = default;
 
 std::unique_ptr<Document> Document::Copy() const {
+  std::lock_guard lock(lazy_);
   auto copy = std::make_unique<Document>();
   copy->layers_ = layers_;
   copy->objects_.resize(objects_.size());
@@ -319,6 +320,7 @@ void Document::EnsureIndex() const {
 std::vector<int> Document::Query(const HostWorldType& window) const {
   std::vector<int> found;
   if (window.IsNull()) return found;
+  std::lock_guard lock(lazy_);
   EnsureIndex();
   index_->Query(window, found);
   std::sort(found.begin(), found.end());
@@ -339,6 +341,7 @@ std::vector<int> Document::Query(const HostWorldType& window) const {
 }
 
 std::vector<int> Document::Query(const HostWorldType& window, const std::vector<int>& layers) const {
+  std::lock_guard lock(lazy_);
   // Without an index it is made: many queries follow the first.
   const std::size_t pending = index_ ? unindexed_.size() : 0;
   std::size_t on_layers = 0;
@@ -382,6 +385,7 @@ void Document::NoteOnLayer(int layer, int index) {
 }
 
 std::vector<int> Document::OnLayers(const std::vector<int>& layers) const {
+  std::lock_guard lock(lazy_);
   std::vector<int> found;
   std::vector<int> live;
   std::vector<int> merged;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -199,6 +200,11 @@ class Document final : public host::HostDrawing {
   int saved_next_index_ = 0;
   int saved_layer_slots_ = 0;
   std::optional<FileStamp> saved_stamp_;
+  // Held by the reads that bring the index and the layer lists up to
+  // date (Query, OnLayers, Copy): a document that nothing changes any more
+  // may be read on several threads at once (a sketch rendered to its PDF
+  // while it is drawn into the book).
+  mutable std::recursive_mutex lazy_;
   mutable std::unique_ptr<SpatialIndex> index_;  // built on first query
   // Drawing indices added since the index was last brought up to date:
   // the next query (or change of an extent) puts them in, one by one when

@@ -305,13 +305,22 @@ void RunSketch(const SketchOptions& options) {
       std::cerr << ProgressLine(rendered) + '\n';
     });
   };
+  // The book is drawn while the run goes on, a page as soon as the
+  // sketch's place in it is settled.
+  std::optional<cadhost::render::PdfBook> book;
+  if (!options.book.empty()) {
+    book.emplace(options.book, paper);
+    run.written = [&book](const std::string& file, const std::shared_ptr<const host::HostDrawing>& sketch) {
+      book->Add(file, std::dynamic_pointer_cast<const cadhost::Document>(sketch));
+    };
+  }
   const sketch::SketchRunResult result = sketch::btnKrokiClick(workspace, run);
   if (pdfs) {
     for (const std::string& failure : pdfs->Finish()) session.ui.Error(failure);
   }
-  if (!options.book.empty() && !result.files.empty()) {
-    cadhost::render::RenderPdfBook(result.files, options.book, paper);
-    std::cout << "Wrote " << options.book << " (" << result.files.size() << " pages)\n";
+  if (book) {
+    const int pages = book->Finish();
+    if (pages > 0) std::cout << "Wrote " << options.book << " (" << pages << " pages)\n";
   }
   std::cout << result.files.size() << " sketches written to " << sketch::OutputFolderOf(*run.output_prefix) << "\n";
   session.SaveAndReport(options.drawing.drawing, "the sketch run");

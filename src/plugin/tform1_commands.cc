@@ -267,6 +267,16 @@ void TForm1::OnKrokiOlustur() {
           StepProgress(U("Bölme %1").arg(QString::fromStdString(std::filesystem::path(file).stem().string())));
           ui_->ProcessEvents();
         };
+        // The book is drawn while the run goes on, a page as soon as the
+        // sketch's place in it is settled.
+        const std::string book_file = sketch::SketchBookFile(*run.output_prefix);
+        std::optional<cadhost::render::PdfBook> book;
+        if (window.sketch_book) {
+          book.emplace(book_file, paper);
+          run.written = [&book](const std::string& file, const std::shared_ptr<const host::HostDrawing>& sketch) {
+            book->Add(file, std::dynamic_pointer_cast<const cadhost::Document>(sketch));
+          };
+        }
         const sketch::SketchRunResult result = sketch::btnKrokiClick(*workspace_, run);
         if (pdfs) {
           progress_label_->setText(U("PDF'ler yazılıyor..."));
@@ -275,12 +285,11 @@ void TForm1::OnKrokiOlustur() {
           for (const std::string& failure : failures) ui_->Error(failure);
           ui_->Log(std::to_string(result.files.size() - failures.size()) + " kroki PDF'i yazıldı.");
         }
-        if (window.sketch_book && !result.files.empty()) {
-          const std::string book = sketch::SketchBookFile(*run.output_prefix);
+        if (book) {
           progress_label_->setText(U("Kitap PDF yazılıyor..."));
           ui_->ProcessEvents();
-          cadhost::render::RenderPdfBook(result.files, book, paper);
-          ui_->Log(book + " yazıldı (" + std::to_string(result.files.size()) + " sayfa).");
+          const int pages = book->Finish();
+          if (pages > 0) ui_->Log(book_file + " yazıldı (" + std::to_string(pages) + " sayfa).");
         }
       },
       "drawn into sketches");

@@ -555,6 +555,8 @@ struct BlockJob {
   std::chrono::steady_clock::time_point finished_at;
   std::set<std::string> title_block_lines;
   std::vector<std::string> files;
+  // The sketches of files as saved, kept for SketchRunOptions::written.
+  std::vector<std::shared_ptr<const host::HostDrawing>> sketches;
   ProjectChanges changes;
   // Set on the run's thread when the worker says it is done.
   bool finished = false;
@@ -594,6 +596,7 @@ class WorkerEvents {
 // A worker: a copy of the project (drawing, database, session) on a
 // thread of its own, building whole blocks taken in list order.
 struct Worker {
+  BlockJob* job = nullptr;  // the block it builds
   std::unique_ptr<HostApp> host;
   app::GatheringUi idle_ui;
   std::unique_ptr<app::Workspace> workspace;
@@ -725,7 +728,13 @@ void SketchRun::RefuseUnwritableKeys() {
 
 // The blocks one after another on this thread, on the project itself.
 void SketchRun::RunHere(const std::vector<std::string>& blocks) {
-  BlockBuilder builder(workspace_, settings_, options_.saved, title_block_log_);
+  BlockBuilder builder(
+      workspace_, settings_,
+      [this](const std::string& file, const std::shared_ptr<const host::HostDrawing>& sketch) {
+        if (options_.saved) options_.saved(file, sketch);
+        if (options_.written) options_.written(file, sketch);
+      },
+      title_block_log_);
   for (const std::string& block : blocks) {
     ui_.ProcessEvents();
     if (builder.Stopping(block + " adası")) break;
@@ -814,9 +823,11 @@ void SketchRun::RunOnWorkers(const std::vector<std::string>& blocks, int worker_
     }
     worker->workspace =
         std::make_unique<app::Workspace>(*worker->host, worker->idle_ui, workspace_, std::move(database));
+    Worker& w = *worker;
     worker->builder = std::make_unique<BlockBuilder>(
         *worker->workspace, settings_,
-        [this](const std::string& file, const std::shared_ptr<const host::HostDrawing>& sketch) {
+        [this, &w](const std::string& file, const std::shared_ptr<const host::HostDrawing>& sketch) {
+          if (options_.written) w.job->sketches.push_back(sketch);
           events_.Push({WorkerEvents::Kind::kSaved, file, sketch, 0});
         },
         worker->title_block_log);
@@ -879,6 +890,7 @@ void SketchRun::Work(Worker& worker) {
       taken = next_job_++;
     }
     BlockJob& job = *jobs_[taken];
+    worker.job = &job;
     workspace.SwapUi(job.ui);
     builder.SetAngle(job.angle);
     builder.NoteChangesIn(&job.changes);
@@ -933,6 +945,10 @@ void SketchRun::ShowBlock(BlockJob& job) {
   } else if (job.counted) {
     Report(job.block, job.counts, job.finished_at);
   }
+  for (std::size_t i = 0; i < job.files.size(); ++i) {
+    if (options_.written) options_.written(job.files[i], i < job.sketches.size() ? job.sketches[i] : nullptr);
+  }
+  job.sketches.clear();
   result_.files.insert(result_.files.end(), job.files.begin(), job.files.end());
 }
 

@@ -44,6 +44,12 @@ struct SketchRunOptions {
   // sketch as saved when the host can share it (nothing changes it any
   // more).
   std::function<void(const std::string& file, const std::shared_ptr<const host::HostDrawing>& sketch)> saved;
+  // Called in the order of the result's files (block by block, sheet by
+  // sheet) with each sketch written, as soon as that order is settled (at
+  // once on one thread; on workers when the block's turn comes), and with
+  // the sketch as saved when the host shares it (e.g. to draw the sketch
+  // book while the run goes on).
+  std::function<void(const std::string& file, const std::shared_ptr<const host::HostDrawing>& sketch)> written;
 };
 
 struct SketchRunResult {

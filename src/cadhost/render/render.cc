@@ -139,10 +139,10 @@ QPageLayout PdfPageLayout(const host::HostWorldType& window, double width_mm) {
   return QPageLayout(page_size, QPageLayout::Portrait, QMarginsF(0.0, 0.0, 0.0, 0.0), QPageLayout::Millimeter);
 }
 
-// A PDF of pages, one per document that page(i) gives for i in
-// 0..page_count-1, each showing its own window.
-QByteArray RenderPdfPages(int page_count, const std::function<std::shared_ptr<const Document>(int)>& page,
-                          const std::string& path, const RenderOptions& options) {
+// A PDF of pages, one per document that page(i) gives for i = 0, 1, ...
+// until it gives none, each showing its own window; pages counts them.
+QByteArray RenderPdfPages(const std::function<std::shared_ptr<const Document>(int)>& page, const std::string& path,
+                          const RenderOptions& options, int* pages = nullptr) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -154,8 +154,10 @@ QByteArray RenderPdfPages(int page_count, const std::function<std::shared_ptr<co
     writer.setCreator(QStringLiteral("kroki"));
     writer.setTitle(QFileInfo(QString::fromStdString(path)).completeBaseName());
     QPainter painter;
-    for (int i = 0; i < page_count; ++i) {
+    for (int i = 0;; ++i) {
       const std::shared_ptr<const Document> document = page(i);
+      if (!document) break;
+      if (pages != nullptr) *pages = i + 1;
       const host::HostWorldType window = WindowOf(*document, options);
       if (!writer.setPageLayout(PdfPageLayout(window, options.page_width_mm))) {
         throw host::FileError("cannot render " + path + ": the page size is not usable");
@@ -183,7 +185,8 @@ QByteArray RenderPdfPages(int page_count, const std::function<std::shared_ptr<co
 QByteArray RenderPdf(const Document& document, const std::string& path, const RenderOptions& options) {
   // The one page borrows the document (a pointer that owns nothing).
   return RenderPdfPages(
-      1, [&](int) { return std::shared_ptr<const Document>(std::shared_ptr<void>(), &document); }, path, options);
+      [&](int i) { return i == 0 ? std::shared_ptr<const Document>(std::shared_ptr<void>(), &document) : nullptr; },
+      path, options);
 }
 
 }  // namespace
@@ -224,14 +227,91 @@ void RenderPdfBook(const std::vector<std::string>& drawings, const std::string& 
   EnsureGuiApplication();
   try {
     const QByteArray bytes = RenderPdfPages(
-        static_cast<int>(drawings.size()),
-        [&](int i) { return std::shared_ptr<const Document>(ReadDrawing(drawings[static_cast<std::size_t>(i)])); },
+        [&](int i) -> std::shared_ptr<const Document> {
+          if (static_cast<std::size_t>(i) >= drawings.size()) return nullptr;
+          return ReadDrawing(drawings[static_cast<std::size_t>(i)]);
+        },
         path, options);
     host::WriteFileAtomically(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   } catch (const host::FileError&) {
     throw;
   } catch (const host::HostError& error) {
     throw host::FileError("cannot render " + path + ": " + error.what());
+  }
+}
+
+PdfBook::PdfBook(std::string path, RenderOptions options) : path_(std::move(path)), options_(std::move(options)) {
+  if (FormatOf(path_) != Format::kPdf) throw host::FileError("cannot render " + path_ + ": a book is a .pdf file");
+  if (!(options_.page_width_mm > 0.0)) {
+    throw host::FileError("cannot render " + path_ + ": the page size must be positive");
+  }
+  EnsureGuiApplication();
+  thread_ = std::thread([this] { Draw(); });
+}
+
+PdfBook::~PdfBook() {
+  {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+  }
+  ready_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void PdfBook::Add(std::string drawing, std::shared_ptr<const Document> document) {
+  {
+    std::lock_guard lock(mutex_);
+    if (closing_) return;
+    if (document && held_ >= kHeldDocuments) document.reset();
+    if (document) ++held_;
+    pages_.push_back({std::move(drawing), std::move(document)});
+  }
+  ready_.notify_one();
+}
+
+int PdfBook::Finish() {
+  {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+  }
+  ready_.notify_all();
+  if (thread_.joinable()) thread_.join();
+  if (error_) std::rethrow_exception(error_);
+  if (pages_drawn_ > 0) {
+    host::WriteFileAtomically(path_, bytes_);
+  }
+  return pages_drawn_;
+}
+
+void PdfBook::Draw() {
+  try {
+    const QByteArray bytes = RenderPdfPages(
+        [this](int) -> std::shared_ptr<const Document> {
+          Page page;
+          {
+            std::unique_lock lock(mutex_);
+            ready_.wait(lock, [this] { return closing_ || !pages_.empty(); });
+            if (pages_.empty()) return nullptr;
+            page = std::move(pages_.front());
+            pages_.pop_front();
+            if (page.document) --held_;
+          }
+          if (page.document) return page.document;
+          return ReadDrawing(page.drawing);
+        },
+        path_, options_, &pages_drawn_);
+    bytes_.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  } catch (const host::FileError&) {
+    error_ = std::current_exception();
+  } catch (const std::exception& error) {
+    error_ = std::make_exception_ptr(host::FileError("cannot render " + path_ + ": " + error.what()));
+  }
+  if (error_) {
+    // Nothing more is drawn; what comes is dropped.
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+    pages_.clear();
+    held_ = 0;
   }
 }
 

@@ -1,8 +1,15 @@
 // Rendering of a drawing to PNG, SVG and PDF with Qt.
 #pragma once
 
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cadhost/document.h"
@@ -42,5 +49,50 @@ void RenderDrawing(const Document& document, const std::string& path, const Rend
 // host::AtomicFile. Throws host::FileError naming the file that failed.
 void RenderPdfBook(const std::vector<std::string>& drawings, const std::string& path,
                    const RenderOptions& options = {});
+
+// A book drawn while its pages come: one PDF with a page per drawing, in
+// the order they are added, each drawn on a thread of the book's own as
+// soon as it is added (a drawing given with its document is drawn from
+// memory as long as few wait; beyond them it is read from its file, so
+// that a long book holds few drawings at a time). Every page shows its
+// drawing as RenderDrawing would. Make it on the program's main thread
+// (as a RenderQueue); a book not finished writes nothing.
+class PdfBook {
+ public:
+  // Throws host::FileError for a path that is no .pdf or a bad page size.
+  PdfBook(std::string path, RenderOptions options = {});
+  ~PdfBook();
+  PdfBook(const PdfBook&) = delete;
+  PdfBook& operator=(const PdfBook&) = delete;
+
+  // The next page: the drawing file, and the document it holds, which
+  // nothing may change any more (none: read from the file).
+  void Add(std::string drawing, std::shared_ptr<const Document> document = nullptr);
+  // Waits for the pages and saves the book through host::AtomicFile;
+  // returns its pages. A book without pages is not written. Throws
+  // host::FileError naming the file that failed.
+  int Finish();
+
+ private:
+  struct Page {
+    std::string drawing;
+    std::shared_ptr<const Document> document;
+  };
+  static constexpr std::size_t kHeldDocuments = 16;
+  void Draw();
+
+  std::string path_;
+  RenderOptions options_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<Page> pages_;
+  std::size_t held_ = 0;
+  bool closing_ = false;
+  // The book thread's: what it drew, how many pages, what failed.
+  std::string bytes_;
+  int pages_drawn_ = 0;
+  std::exception_ptr error_;
+  std::thread thread_;
+};
 
 }  // namespace kroki::cadhost::render
