@@ -220,6 +220,52 @@ TEST(RenderQueue, RendersOnWorkersAsTheCallingThreadDoesAndReportsEachFailure) {
   }
 }
 
+// A book drawn while its pages come: pages in the order added, whether
+// given in memory or as a file to read (more than the book keeps in memory
+// at once); a page that cannot be read fails the book, which then writes
+// nothing; a book without pages writes no file.
+TEST(PdfBook, DrawsThePagesInTheOrderAddedFromMemoryOrFromTheirFiles) {
+  testing::TempDir dir;
+  RenderOptions options;
+  options.page_width_mm = 210.0;
+  constexpr int kPages = 40;
+  std::vector<std::string> files;
+  PdfBook book(dir.File("kitap.pdf"), options);
+  for (int i = 0; i < kPages; ++i) {
+    auto page = SmallDrawing();
+    const int layer = page->IndexOfLayer("YAZI");
+    page->Add(Text(layer, At(3, 20), "Sayfa" + std::to_string(i), 3.0, 0.0));
+    files.push_back(dir.File("page" + std::to_string(i) + ".ncz"));
+    WriteDrawing(*page, files.back());
+    // Every third page only as its file.
+    book.Add(files.back(), i % 3 == 0 ? nullptr : std::shared_ptr<const Document>(std::move(page)));
+  }
+  EXPECT_EQ(book.Finish(), kPages);
+  const testing::CommandResult text = testing::Run("pdftotext " + testing::ShellQuote(dir.File("kitap.pdf")) + " -");
+  std::size_t at = 0;
+  for (int i = 0; i < kPages; ++i) {
+    const std::size_t found = text.output.find("Sayfa" + std::to_string(i) + "\n", at);
+    ASSERT_NE(found, std::string::npos) << "page " << i << " missing or out of order";
+    at = found;
+  }
+
+  PdfBook failing(dir.File("bozuk.pdf"), options);
+  failing.Add(files.front());
+  failing.Add(dir.File("missing.ncz"));
+  failing.Add(files.back());
+  try {
+    failing.Finish();
+    ADD_FAILURE() << "a book with a page that cannot be read was written";
+  } catch (const host::FileError& e) {
+    EXPECT_NE(std::string(e.what()).find("missing.ncz"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("bozuk.pdf")));
+
+  PdfBook empty(dir.File("bos.pdf"), options);
+  EXPECT_EQ(empty.Finish(), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("bos.pdf")));
+}
+
 // A callback given after some renders runs once they are all done, failed
 // ones included, in the order the callbacks were given; one given when
 // nothing is outstanding runs at once.

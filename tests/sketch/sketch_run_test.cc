@@ -205,6 +205,79 @@ TEST_P(SketchRunBadInputTest, LogsWhatItSkipsAndWritesEveryOtherSketch) {
   EXPECT_GE(host.Layers().IndexOf(sheets::kSheetLayer), 0);
 }
 
+// The user stops the run (the window's "Durdur") once it has begun: on
+// one thread or on workers, it ends with what it wrote whole and reported,
+// says where it stopped, and leaves the project drawing active.
+class StoppingUi : public app::RecordingUiPort {
+ public:
+  explicit StoppingUi(int events) : events_(events) {}
+  void ProcessEvents() override {
+    RecordingUiPort::ProcessEvents();
+    --events_;
+  }
+  bool StopRequested() override { return events_ < 0; }
+
+ private:
+  int events_;
+};
+
+class SketchRunStopTest : public SketchRunBadInputTest {};
+
+TEST_P(SketchRunStopTest, StopsWithWhatItWroteWhole) {
+  const int jobs = std::get<1>(GetParam());
+  TempDir dir;
+  const std::string drawing = dir.File("proje.ncz");
+  const std::string database = dir.File("proje.kdb");
+  std::filesystem::copy_file(project_->File("proje.ncz"), drawing);
+  std::filesystem::copy_file(project_->File("proje.kdb"), database);
+  const std::string template_path = dir.File("kroki_sablon.ncz");
+  {
+    cadhost::CadHost host;
+    host.NewDocument();
+    DrawDefaultTemplate(host);
+    host.SaveDrawingAs(template_path);
+  }
+  std::filesystem::create_directories(dir.File("kroki"));
+  cadhost::CadHost host;
+  host.OpenDrawing(drawing);
+  const std::size_t sheets = Giscodes(host).size();
+  StoppingUi ui(2);
+  app::Workspace workspace(host, ui, database, app::Secret());
+  ASSERT_TRUE(workspace.Open());
+  workspace.adalistbox().CheckAll(true);
+  SketchRunOptions options;
+  options.jobs = jobs;
+  options.template_path = template_path;
+  options.output_prefix = dir.File("kroki") + "/";
+  std::vector<std::string> saved;
+  options.saved = [&saved](const std::string& file, const std::shared_ptr<const host::HostDrawing>&) {
+    saved.push_back(file);
+  };
+  const SketchRunResult result = btnKrokiClick(workspace, options);
+
+  EXPECT_TRUE(result.stopped);
+  EXPECT_LT(result.files.size(), sheets);
+  EXPECT_EQ(std::set<std::string>(saved.begin(), saved.end()),
+            std::set<std::string>(result.files.begin(), result.files.end()));
+  for (const std::string& file : result.files) EXPECT_NO_THROW(cadhost::ReadDrawing(file)) << file;
+  std::size_t on_disk = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.File("kroki"))) on_disk += entry.is_regular_file();
+  EXPECT_EQ(on_disk, result.files.size()) << "a sketch on disk that the run did not report";
+  const auto& lines = ui.LogLines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.starts_with("DURDURULDU: ") && line.ends_with(" ve sonrası yazılmadı...");
+  }));
+  EXPECT_TRUE(lines.back().starts_with("Bitiş:")) << lines.back();
+  EXPECT_EQ(host.ActiveDrawingPath(), drawing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, SketchRunStopTest,
+                         ::testing::Combine(::testing::Values(BadInputCase{"Sample", nullptr, nullptr, {}, ""}),
+                                            ::testing::Values(1, 2)),
+                         [](const ::testing::TestParamInfo<std::tuple<BadInputCase, int>>& info) {
+                           return "Jobs" + std::to_string(std::get<1>(info.param));
+                         });
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, SketchRunBadInputTest,
     ::testing::Combine(::testing::Values(
