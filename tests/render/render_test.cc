@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QColor>
 #include <QFile>
 #include <QImage>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QRectF>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -12,9 +16,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,7 +29,9 @@
 #include "cadhost/cad_host.h"
 #include "cadhost/document.h"
 #include "cadhost/files.h"
+#include "cadhost/render/gui_application.h"
 #include "cadhost/render/painter.h"
+#include "cadhost/render/pdf_font.h"
 #include "cadhost/render/render_queue.h"
 #include "host/errors.h"
 #include "host/object.h"
@@ -330,6 +339,46 @@ TEST(RenderDrawing, PngKeepsTheWindowProportionsOnItsLongerSide) {
     QImage image = LoadImage(output);
     EXPECT_EQ(image.width(), c.width);
     EXPECT_EQ(image.height(), c.height);
+  }
+}
+
+// The drawing font as PDFs embed it: without its control value program,
+// under a name of its own, its glyphs as the font draws them (to within one
+// font unit) and its advances the same; data that is no TrueType font this
+// reads gives nothing.
+TEST(PdfFont, IsTheDrawingFontWithoutItsControlValueProgram) {
+  std::ifstream in(host::DefaultFontPath(), std::ios::binary);
+  const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::optional<std::string> copy = FontWithoutControlValueProgram(original, "Kroki ");
+  ASSERT_TRUE(copy.has_value());
+  DrawingFontFamily();  // the application object
+  const QRawFont before(QByteArray(original.data(), static_cast<qsizetype>(original.size())), 2048,
+                        QFont::PreferNoHinting);
+  const QRawFont after(QByteArray(copy->data(), static_cast<qsizetype>(copy->size())), 2048, QFont::PreferNoHinting);
+  ASSERT_TRUE(before.isValid());
+  ASSERT_TRUE(after.isValid());
+  EXPECT_FALSE(before.fontTable("prep").isEmpty());
+  EXPECT_TRUE(after.fontTable("prep").isEmpty());
+  EXPECT_EQ(after.familyName(), "Kroki " + before.familyName());
+  const QString text = QString::fromUtf8("ÖLÇÜ KROKİSİ 0123456789 ağış/.");
+  const QList<quint32> glyphs = before.glyphIndexesForString(text);
+  EXPECT_EQ(after.glyphIndexesForString(text), glyphs);
+  EXPECT_EQ(after.advancesForGlyphIndexes(glyphs), before.advancesForGlyphIndexes(glyphs));
+  for (const quint32 glyph : glyphs) {
+    const QRectF a = before.pathForGlyph(glyph).boundingRect();
+    const QRectF b = after.pathForGlyph(glyph).boundingRect();
+    EXPECT_NEAR(a.left(), b.left(), 1.0) << glyph;
+    EXPECT_NEAR(a.right(), b.right(), 1.0) << glyph;
+    EXPECT_NEAR(a.top(), b.top(), 1.0) << glyph;
+    EXPECT_NEAR(a.bottom(), b.bottom(), 1.0) << glyph;
+  }
+  struct Bad {
+    const char* name;
+    std::string data;
+  };
+  for (const Bad& bad : {Bad{"empty", ""}, Bad{"cut after the directory", original.substr(0, 200)},
+                         Bad{"CFF outlines", "OTTO" + original.substr(4)}, Bad{"text", "not a font at all"}}) {
+    EXPECT_FALSE(FontWithoutControlValueProgram(bad.data, "Kroki ").has_value()) << bad.name;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "cadhost/render/gui_application.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -8,7 +9,12 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <clocale>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
 
+#include "cadhost/render/pdf_font.h"
 #include "host/errors.h"
 #include "host/text_metrics.h"
 
@@ -69,6 +75,21 @@ std::string DrawingFontFamily() {
     QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
     if (families.isEmpty()) throw host::FileError(std::string("cannot load the drawing font ") + path);
     return families.front().toStdString();
+  }();
+  return family;
+}
+
+std::string PdfFontFamily() {
+  const std::string drawing_family = DrawingFontFamily();
+  static const std::string family = [&drawing_family] {
+    std::ifstream in(host::DefaultFontPath(), std::ios::binary);
+    const std::string font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::optional<std::string> copy = FontWithoutControlValueProgram(font, "Kroki ");
+    if (!copy) return drawing_family;
+    const int id =
+        QFontDatabase::addApplicationFontFromData(QByteArray(copy->data(), static_cast<qsizetype>(copy->size())));
+    const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    return families.isEmpty() ? drawing_family : families.front().toStdString();
   }();
   return family;
 }

@@ -30,4 +30,11 @@ void KeepCNumbers();
 // cannot be loaded.
 std::string DrawingFontFamily();
 
+// The family name of the drawing font as PDFs embed it: a copy of it
+// without its control value program, named "Kroki DejaVu Sans" (see
+// FontWithoutControlValueProgram), or the drawing font itself when the
+// copy cannot be made. Loaded on first use, which must be on the thread
+// of the application object; calls DrawingFontFamily.
+std::string PdfFontFamily();
+
 }  // namespace kroki::cadhost::render

@@ -63,8 +63,8 @@ constexpr int kReferencePixels = 256;
 
 // The drawing font at the reference size, unhinted so that its advances
 // are the font's own.
-QFont ReferenceFont() {
-  QFont font(QString::fromStdString(DrawingFontFamily()));
+QFont ReferenceFont(const std::string& family) {
+  QFont font(QString::fromStdString(family.empty() ? DrawingFontFamily() : family));
   font.setPixelSize(kReferencePixels);
   font.setHintingPreference(QFont::PreferNoHinting);
   // host::TextWidth sums plain advances, so the glyphs are placed the same way.
@@ -86,7 +86,7 @@ class ObjectPainter {
         frame_(frame),
         detail_(detail),
         base_transform_(painter.transform()),
-        font_(ReferenceFont()),
+        font_(ReferenceFont(detail.font_family)),
         metrics_(font_, painter.device()) {
     host::HostWorldType visible = frame.VisibleWorld();
     guard_ = visible;

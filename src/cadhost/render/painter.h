@@ -1,6 +1,7 @@
 // Painting a document onto any Qt paint device (image, PDF, SVG, widget).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "cadhost/document.h"
@@ -94,6 +95,9 @@ struct PaintDetail {
   bool antialiasing = true;
   // The page is dark: colour 7 is drawn white instead of black.
   bool dark_background = false;
+  // The family texts are drawn in; empty: the drawing font
+  // (DrawingFontFamily). PDFs take PdfFontFamily.
+  std::string font_family;
 };
 
 // PaintDocument with the level of detail of `detail`.

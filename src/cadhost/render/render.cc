@@ -173,7 +173,9 @@ QByteArray RenderPdfPages(const std::function<std::shared_ptr<const Document>(in
       double device_width = writer.width();
       double device_height = writer.height();
       PageFrame frame(window, device_width, device_height, device_width / options.page_width_mm);
-      PaintDocument(*document, painter, frame);
+      PaintDetail detail;
+      detail.font_family = PdfFontFamily();
+      PaintDocument(*document, painter, frame, detail);
     }
     if (painter.isActive() && !painter.end()) {
       throw host::FileError("cannot render " + path + ": the painter cannot finish");
@@ -245,7 +247,8 @@ PdfBook::PdfBook(std::string path, RenderOptions options) : path_(std::move(path
   if (!(options_.page_width_mm > 0.0)) {
     throw host::FileError("cannot render " + path_ + ": the page size must be positive");
   }
-  EnsureGuiApplication();
+  // The application and the fonts, made here on the calling thread.
+  PdfFontFamily();
   thread_ = std::thread([this] { Draw(); });
 }
 

@@ -10,8 +10,8 @@
 namespace kroki::cadhost::render {
 
 RenderQueue::RenderQueue(RenderOptions options, int workers) : options_(std::move(options)) {
-  // The application and the drawing font, made here on the calling thread.
-  DrawingFontFamily();
+  // The application and the drawing fonts, made here on the calling thread.
+  PdfFontFamily();
   if (workers <= 0) workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   workers_.reserve(workers);
   for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
