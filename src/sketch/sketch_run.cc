@@ -798,22 +798,19 @@ void SketchRun::RunOnWorkers(const std::vector<std::string>& blocks, int worker_
     RunHere(blocks);
     return;
   }
-  std::vector<std::unique_ptr<Worker>> workers;
-  for (int i = 0; i < worker_count; ++i) {
-    std::unique_ptr<HostApp> copy = host_.CopyForWorker();
-    // A host that cannot copy its drawing: the run stays on this thread.
-    if (!copy) {
-      RunHere(blocks);
-      return;
-    }
-    auto worker = std::make_unique<Worker>();
-    worker->host = std::move(copy);
-    workers.push_back(std::move(worker));
+  // A host that cannot copy its drawing: the run stays on this thread.
+  std::unique_ptr<HostApp> first_copy = host_.CopyForWorker();
+  if (!first_copy) {
+    RunHere(blocks);
+    return;
   }
   PrepareJobs(blocks);
+  // Renumbering changed the drawing: the workers see the sheets it made.
+  if (workspace_.Window().cxClearBolme) first_copy = host_.CopyForWorker();
+  std::vector<std::unique_ptr<Worker>> workers;
+  for (int i = 0; i < worker_count; ++i) workers.push_back(std::make_unique<Worker>());
   for (const std::unique_ptr<Worker>& worker : workers) {
-    // Copied after the renumbering: the workers see the sheets it made.
-    worker->host = host_.CopyForWorker();
+    worker->host = first_copy ? std::move(first_copy) : host_.CopyForWorker();
     std::unique_ptr<db::Database> database;
     if (worker == workers.front()) {
       database = workspace_.CopyDatabaseInMemory();
