@@ -299,7 +299,6 @@ class BlockBuilder {
     return true;
   }
   bool Stopped() const { return stopped_; }
-  double Angle() const { return angle_; }
   void SetAngle(double angle) { angle_ = angle; }
   // Every sketch written since the last call, in the order written.
   std::vector<std::string> TakeFiles() { return std::exchange(files_, {}); }
