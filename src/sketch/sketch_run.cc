@@ -339,8 +339,11 @@ BlockCounts BlockBuilder::Build(const std::string& block) {
   // The keys that several sheets of the list carry: their sketches would
   // replace one another in one file, so none of them is built, and each
   // key is an error of the block that names its sheets.
-  for (const DuplicateGiscode& duplicate : DuplicatesIn(sheets)) ui.Error(SharedKeyError(duplicate));
-  const std::set<std::string> shared_keys = SharedKeys(sheets);
+  std::set<std::string> shared_keys;
+  for (const DuplicateGiscode& duplicate : DuplicatesIn(sheets)) {
+    ui.Error(SharedKeyError(duplicate));
+    shared_keys.insert(duplicate.giscode);
+  }
   BlockCounts counts;
   counts.total = static_cast<int>(sheets.size());
   try {
@@ -524,13 +527,13 @@ std::vector<std::vector<db::Value>> KoorRows(db::Database& database) {
 
 void ReplaceKoorRows(db::Database& database, const std::vector<std::vector<db::Value>>& rows) {
   ClearKoorRows(database);
+  if (rows.empty()) return;
+  std::string values;
+  for (std::size_t column = 0; column < rows.front().size(); ++column) {
+    values += (column == 0 ? "?" : ", ?") + std::to_string(column + 1);
+  }
+  db::Statement insert = database.Prepare(std::string("INSERT INTO ") + db::table::kKoor + " VALUES (" + values + ")");
   for (const std::vector<db::Value>& row : rows) {
-    std::string values;
-    for (std::size_t column = 0; column < row.size(); ++column) {
-      values += (column == 0 ? "?" : ", ?") + std::to_string(column + 1);
-    }
-    db::Statement insert =
-        database.Prepare(std::string("INSERT INTO ") + db::table::kKoor + " VALUES (" + values + ")");
     for (std::size_t column = 0; column < row.size(); ++column) insert.Bind(static_cast<int>(column) + 1, row[column]);
     insert.Run();
   }

@@ -126,6 +126,21 @@ class SketchRunBadInputTest : public ::testing::TestWithParam<std::tuple<BadInpu
     return keys;
   }
 
+  // A copy of the divided project in dir, its template (spoilt as asked)
+  // and its empty sketch folder "kroki" beside it; returns the template.
+  static std::string CopyProject(const TempDir& dir, const std::function<void(HostApp&)>& spoil_template = nullptr) {
+    std::filesystem::copy_file(project_->File("proje.ncz"), dir.File("proje.ncz"));
+    std::filesystem::copy_file(project_->File("proje.kdb"), dir.File("proje.kdb"));
+    const std::string template_path = dir.File("kroki_sablon.ncz");
+    cadhost::CadHost host;
+    host.NewDocument();
+    DrawDefaultTemplate(host);
+    if (spoil_template) spoil_template(host);
+    host.SaveDrawingAs(template_path);
+    std::filesystem::create_directories(dir.File("kroki"));
+    return template_path;
+  }
+
   static TempDir* project_;
 };
 
@@ -137,18 +152,7 @@ TEST_P(SketchRunBadInputTest, LogsWhatItSkipsAndWritesEveryOtherSketch) {
   TempDir dir;
   const std::string drawing = dir.File("proje.ncz");
   const std::string database = dir.File("proje.kdb");
-  std::filesystem::copy_file(project_->File("proje.ncz"), drawing);
-  std::filesystem::copy_file(project_->File("proje.kdb"), database);
-
-  const std::string template_path = dir.File("kroki_sablon.ncz");
-  {
-    cadhost::CadHost host;
-    host.NewDocument();
-    DrawDefaultTemplate(host);
-    if (c.spoil_template) c.spoil_template(host);
-    host.SaveDrawingAs(template_path);
-  }
-  std::filesystem::create_directories(dir.File("kroki"));
+  const std::string template_path = CopyProject(dir, c.spoil_template);
 
   cadhost::CadHost host;
   host.OpenDrawing(drawing);
@@ -228,16 +232,7 @@ TEST_P(SketchRunStopTest, StopsWithWhatItWroteWhole) {
   TempDir dir;
   const std::string drawing = dir.File("proje.ncz");
   const std::string database = dir.File("proje.kdb");
-  std::filesystem::copy_file(project_->File("proje.ncz"), drawing);
-  std::filesystem::copy_file(project_->File("proje.kdb"), database);
-  const std::string template_path = dir.File("kroki_sablon.ncz");
-  {
-    cadhost::CadHost host;
-    host.NewDocument();
-    DrawDefaultTemplate(host);
-    host.SaveDrawingAs(template_path);
-  }
-  std::filesystem::create_directories(dir.File("kroki"));
+  const std::string template_path = CopyProject(dir);
   cadhost::CadHost host;
   host.OpenDrawing(drawing);
   const std::size_t sheets = Giscodes(host).size();

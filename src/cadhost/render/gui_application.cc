@@ -80,8 +80,8 @@ std::string DrawingFontFamily() {
 }
 
 std::string PdfFontFamily() {
-  const std::string drawing_family = DrawingFontFamily();
-  static const std::string family = [&drawing_family] {
+  static const std::string family = [] {
+    const std::string drawing_family = DrawingFontFamily();
     std::ifstream in(host::DefaultFontPath(), std::ios::binary);
     const std::string font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::optional<std::string> copy = FontWithoutControlValueProgram(font, "Kroki ");

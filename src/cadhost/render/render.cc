@@ -153,6 +153,8 @@ QByteArray RenderPdfPages(const std::function<std::shared_ptr<const Document>(in
     writer.setResolution(kPdfResolution);
     writer.setCreator(QStringLiteral("kroki"));
     writer.setTitle(QFileInfo(QString::fromStdString(path)).completeBaseName());
+    PaintDetail detail;
+    detail.font_family = PdfFontFamily();
     QPainter painter;
     for (int i = 0;; ++i) {
       const std::shared_ptr<const Document> document = page(i);
@@ -173,8 +175,6 @@ QByteArray RenderPdfPages(const std::function<std::shared_ptr<const Document>(in
       double device_width = writer.width();
       double device_height = writer.height();
       PageFrame frame(window, device_width, device_height, device_width / options.page_width_mm);
-      PaintDetail detail;
-      detail.font_family = PdfFontFamily();
       PaintDocument(*document, painter, frame, detail);
     }
     if (painter.isActive() && !painter.end()) {
