@@ -37,7 +37,7 @@ Statement::Statement(Statement&& other) noexcept
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {
-    sqlite3_finalize(statement_);
+    if (statement_) database_->Recycle(std::move(sql_), statement_);
     database_ = other.database_;
     statement_ = std::exchange(other.statement_, nullptr);
     sql_ = std::move(other.sql_);
@@ -47,7 +47,9 @@ Statement& Statement::operator=(Statement&& other) noexcept {
   return *this;
 }
 
-Statement::~Statement() { sqlite3_finalize(statement_); }
+Statement::~Statement() {
+  if (statement_) database_->Recycle(std::move(sql_), statement_);
+}
 
 void Statement::Fail(const std::string& what) const {
   throw DbError(database_->Path() + ": " + what + ": " + database_->ErrorText() + " [" + sql_ + "]");
@@ -230,11 +232,37 @@ int Database::Connect(int flags, const std::string& password) {
 }
 
 void Database::Disconnect() noexcept {
+  FinalizeIdle();
   sqlite3_close(db_);
   db_ = nullptr;
 }
 
-Database::~Database() { sqlite3_close(db_); }
+Database::~Database() {
+  FinalizeIdle();
+  sqlite3_close(db_);
+}
+
+void Database::Recycle(std::string sql, sqlite3_stmt* statement) noexcept {
+  // A reset statement holds no lock and no row; the error of its last
+  // step, which the reset repeats, has been reported by Step already.
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+  std::lock_guard<std::mutex> lock(idle_mutex_);
+  if (idle_.size() < kMaxIdle) {
+    try {
+      if (idle_.emplace(std::move(sql), statement).second) return;
+    } catch (...) {
+      // Out of memory: the statement is finalized below.
+    }
+  }
+  sqlite3_finalize(statement);
+}
+
+void Database::FinalizeIdle() noexcept {
+  std::lock_guard<std::mutex> lock(idle_mutex_);
+  for (const auto& [sql, statement] : idle_) sqlite3_finalize(statement);
+  idle_.clear();
+}
 
 std::string Database::ErrorText() const {
   if (!db_) return "no connection";
@@ -259,6 +287,14 @@ void Database::Exec(const std::string& sql) {
 }
 
 Statement Database::Prepare(const std::string& sql) {
+  {
+    std::lock_guard<std::mutex> lock(idle_mutex_);
+    if (const auto it = idle_.find(sql); it != idle_.end()) {
+      sqlite3_stmt* statement = it->second;
+      idle_.erase(it);
+      return Statement(*this, statement, sql);
+    }
+  }
   sqlite3_stmt* statement = nullptr;
   if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK) {
     throw DbError(path_ + ": " + ErrorText() + " [" + sql + "]");

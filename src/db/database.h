@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -135,6 +136,10 @@ class Database {
   const std::string& Path() const { return path_; }
   // Runs one or more statements without parameters (schema, pragmas).
   void Exec(const std::string& sql);
+  // A statement for sql. A statement that is done with is kept rewound,
+  // its bindings cleared, and handed out again for the same text: the
+  // same few statements run once per sheet or per object, and compiling
+  // them anew each time was a twentieth of a sketch run.
   Statement Prepare(const std::string& sql);
   // The first column of the first row, or an empty value.
   Value QueryValue(const std::string& sql);
@@ -163,11 +168,19 @@ class Database {
   // Throws DbError when the file cannot be opened or keyed.
   int Connect(int flags, const std::string& password);
   void Disconnect() noexcept;
+  // Takes back a statement that is done with, for the next Prepare of
+  // the same text (or finalizes it when one is kept already).
+  void Recycle(std::string sql, sqlite3_stmt* statement) noexcept;
+  void FinalizeIdle() noexcept;
 
   std::string path_;
   FileLock lock_;  // released after db_ is closed
   sqlite3* db_ = nullptr;
   int savepoints_ = 0;
+  // Statements that are done with, by their text; at most kMaxIdle.
+  static constexpr std::size_t kMaxIdle = 128;
+  std::mutex idle_mutex_;
+  std::unordered_map<std::string, sqlite3_stmt*> idle_;
 };
 
 // Lower-case ASCII copy, for names compared without regard to case.
