@@ -70,6 +70,44 @@ TEST_F(DatabaseTest, RebindingRunsTheStatementAgain) {
   EXPECT_EQ(Count(), 3);
 }
 
+// A statement is kept after use and handed out again for the same text:
+// it comes back rewound with its bindings cleared, however far it was
+// read; two at once of the same text are independent; after a change of
+// the schema it reads the table as it is now; and the file can be locked
+// exclusively (no reader left) and closed with statements kept.
+TEST_F(DatabaseTest, AStatementUsedAgainStartsAfresh) {
+  database_.Exec("INSERT INTO t (id, name) VALUES (1, 'bir'), (2, 'iki'), (3, 'üç')");
+  const std::string sql = "SELECT name FROM t WHERE id >= ?1 OR ?1 IS NULL ORDER BY id";
+  {
+    Statement first = database_.Prepare(sql);
+    first.BindAll(2);
+    ASSERT_TRUE(first.Step());
+    EXPECT_EQ(first.Text(0), "iki");
+  }
+  Statement again = database_.Prepare(sql);
+  ASSERT_TRUE(again.Step()) << "the binding of the last use was kept";
+  EXPECT_EQ(again.Text(0), "bir");
+  Statement beside = database_.Prepare(sql);
+  ASSERT_TRUE(beside.Step());
+  ASSERT_TRUE(beside.Step());
+  EXPECT_EQ(beside.Text(0), "iki");
+  ASSERT_TRUE(again.Step());
+  EXPECT_EQ(again.Text(0), "iki");
+  again = database_.Prepare("SELECT count(*) FROM t");
+  beside = database_.Prepare("SELECT count(*) FROM t");
+
+  database_.Exec("ALTER TABLE t ADD COLUMN note TEXT DEFAULT 'yeni'");
+  for (int use = 0; use < 2; ++use) {
+    Statement all = database_.Prepare("SELECT * FROM t ORDER BY id");
+    ASSERT_TRUE(all.Step());
+    EXPECT_EQ(all.Text("note"), "yeni") << "use " << use;
+  }
+  // No statement kept holds a lock: an exclusive transaction can begin.
+  database_.Exec("BEGIN EXCLUSIVE; COMMIT");
+  Database other(dir_.File("test.kdb"), "");
+  other.Exec("BEGIN EXCLUSIVE; COMMIT");
+}
+
 TEST_F(DatabaseTest, TransactionRollsBackUnlessCommitted) {
   {
     Transaction transaction(database_);
