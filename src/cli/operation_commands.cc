@@ -280,11 +280,23 @@ void RunSketch(const SketchOptions& options) {
   cadhost::render::RenderOptions paper;
   paper.window = sketch::SketchPaper(profile);
   if (paper.window) paper.page_width_mm = paper.window->Width();
+  // The book is drawn while the run goes on, a page as soon as the
+  // sketch's place in it is settled; with --pdf it is put together from
+  // the sketches' PDFs. Made before the renders that hand it their PDFs.
+  std::optional<cadhost::render::PdfBook> book;
+  if (!options.book.empty()) {
+    book.emplace(options.book, paper, options.pdf);
+    run.written = [&book](const std::string& file, const std::shared_ptr<const host::HostDrawing>& sketch) {
+      book->Add(file, std::dynamic_pointer_cast<const cadhost::Document>(sketch));
+    };
+  }
   // Each sketch is rendered on the other cores as soon as it is saved,
   // while the next one is built.
   std::optional<cadhost::render::RenderQueue> pdfs;
   if (options.pdf) {
     pdfs.emplace(paper);
+    if (book)
+      pdfs->KeepRendered([&book](const std::string& file, std::string pdf) { book->Supply(file, std::move(pdf)); });
     run.saved = [&pdfs](const std::string& file, const std::shared_ptr<const host::HostDrawing>& sketch) {
       pdfs->Add(file, std::filesystem::path(file).replace_extension(".pdf").string(),
                 std::dynamic_pointer_cast<const cadhost::Document>(sketch));
@@ -305,15 +317,6 @@ void RunSketch(const SketchOptions& options) {
       std::cerr << ProgressLine(rendered) + '\n';
     });
   };
-  // The book is drawn while the run goes on, a page as soon as the
-  // sketch's place in it is settled.
-  std::optional<cadhost::render::PdfBook> book;
-  if (!options.book.empty()) {
-    book.emplace(options.book, paper);
-    run.written = [&book](const std::string& file, const std::shared_ptr<const host::HostDrawing>& sketch) {
-      book->Add(file, std::dynamic_pointer_cast<const cadhost::Document>(sketch));
-    };
-  }
   const sketch::SketchRunResult result = sketch::btnKrokiClick(workspace, run);
   if (pdfs) {
     for (const std::string& failure : pdfs->Finish()) session.ui.Error(failure);

@@ -257,8 +257,25 @@ void TForm1::OnKrokiOlustur() {
         cadhost::render::RenderOptions paper;
         paper.window = sketch::SketchPaper(workspace_->Profile());
         if (paper.window) paper.page_width_mm = paper.window->Width();
+        // The book is drawn while the run goes on, a page as soon as the
+        // sketch's place in it is settled; with the PDFs it is put together
+        // from them. Made before the renders that hand it their PDFs.
+        const std::string book_file = sketch::SketchBookFile(*run.output_prefix);
+        std::optional<cadhost::render::PdfBook> book;
+        if (window.sketch_book) {
+          book.emplace(book_file, paper, window.sketch_pdf);
+          run.written = [&book](const std::string& file, const std::shared_ptr<const host::HostDrawing>& sketch) {
+            book->Add(file, std::dynamic_pointer_cast<const cadhost::Document>(sketch));
+          };
+        }
         std::optional<cadhost::render::RenderQueue> pdfs;
-        if (window.sketch_pdf) pdfs.emplace(paper);
+        if (window.sketch_pdf) {
+          pdfs.emplace(paper);
+          if (book) {
+            pdfs->KeepRendered(
+                [&book](const std::string& file, std::string pdf) { book->Supply(file, std::move(pdf)); });
+          }
+        }
         run.saved = [&](const std::string& file, const std::shared_ptr<const host::HostDrawing>& sketch) {
           if (pdfs) {
             pdfs->Add(file, std::filesystem::path(file).replace_extension(".pdf").string(),
@@ -267,16 +284,6 @@ void TForm1::OnKrokiOlustur() {
           StepProgress(U("Bölme %1").arg(QString::fromStdString(std::filesystem::path(file).stem().string())));
           ui_->ProcessEvents();
         };
-        // The book is drawn while the run goes on, a page as soon as the
-        // sketch's place in it is settled.
-        const std::string book_file = sketch::SketchBookFile(*run.output_prefix);
-        std::optional<cadhost::render::PdfBook> book;
-        if (window.sketch_book) {
-          book.emplace(book_file, paper);
-          run.written = [&book](const std::string& file, const std::shared_ptr<const host::HostDrawing>& sketch) {
-            book->Add(file, std::dynamic_pointer_cast<const cadhost::Document>(sketch));
-          };
-        }
         const sketch::SketchRunResult result = sketch::btnKrokiClick(*workspace_, run);
         if (pdfs) {
           progress_label_->setText(U("PDF'ler yazılıyor..."));

@@ -32,6 +32,7 @@
 #include "cadhost/render/gui_application.h"
 #include "cadhost/render/painter.h"
 #include "cadhost/render/pdf_font.h"
+#include "cadhost/render/pdf_pages.h"
 #include "cadhost/render/render_queue.h"
 #include "host/errors.h"
 #include "host/object.h"
@@ -273,6 +274,174 @@ TEST(PdfBook, DrawsThePagesInTheOrderAddedFromMemoryOrFromTheirFiles) {
   PdfBook empty(dir.File("bos.pdf"), options);
   EXPECT_EQ(empty.Finish(), 0);
   EXPECT_FALSE(std::filesystem::exists(dir.File("bos.pdf")));
+}
+
+// A small drawing whose page says which it is.
+std::unique_ptr<Document> NumberedDrawing(const std::string& label) {
+  auto page = SmallDrawing();
+  page->Add(Text(page->IndexOfLayer("YAZI"), At(3, 20), label, 3.0, 0.0));
+  return page;
+}
+
+// What poppler reads of a PDF: its information, and per page the text and
+// a small grey raster (as bytes).
+struct PdfReading {
+  std::string info;
+  std::vector<std::string> texts;
+  std::vector<std::string> rasters;
+};
+
+PdfReading ReadPdf(const std::string& pdf, int pages) {
+  PdfReading reading;
+  const testing::CommandResult info = testing::Run("pdfinfo " + testing::ShellQuote(pdf));
+  EXPECT_EQ(info.exit_code, 0) << info.output;
+  reading.info = info.output;
+  for (int page = 1; page <= pages; ++page) {
+    const std::string range = " -f " + std::to_string(page) + " -l " + std::to_string(page) + " ";
+    reading.texts.push_back(testing::Run("pdftotext" + range + testing::ShellQuote(pdf) + " -").output);
+    const std::string raster = pdf + "." + std::to_string(page);
+    testing::Run("pdftoppm -r 20 -gray -singlefile" + range + testing::ShellQuote(pdf) + " " +
+                 testing::ShellQuote(raster));
+    reading.rasters.push_back(testing::FileText(raster + ".pgm"));
+    EXPECT_FALSE(reading.rasters.back().empty()) << pdf << " page " << page;
+  }
+  return reading;
+}
+
+// Pages taken over from PDFs of their own show and extract exactly as
+// there, in the order appended, each at its own size; poppler reads the
+// whole without a complaint.
+TEST(PdfPages, TakesOverEveryPageAsItStands) {
+  testing::TempDir dir;
+  std::vector<std::string> sources;
+  for (int i = 0; i < 3; ++i) {
+    RenderOptions options;
+    options.page_width_mm = 150.0 + 100.0 * i;
+    sources.push_back(dir.File("page" + std::to_string(i) + ".pdf"));
+    RenderDrawing(*NumberedDrawing("Sayfa" + std::to_string(i)), sources.back(), options);
+  }
+  // A PDF of two pages gives both.
+  std::vector<std::string> drawings;
+  for (int i = 3; i < 5; ++i) {
+    drawings.push_back(dir.File("page" + std::to_string(i) + ".ncz"));
+    WriteDrawing(*NumberedDrawing("Sayfa" + std::to_string(i)), drawings.back());
+  }
+  sources.push_back(dir.File("two.pdf"));
+  RenderPdfBook(drawings, sources.back());
+
+  PdfPages whole("Kitap Şişli");
+  for (const std::string& source : sources) whole.Append(testing::FileText(source), source);
+  EXPECT_EQ(whole.Pages(), 5);
+  const std::string book = dir.File("kitap.pdf");
+  std::ofstream(book, std::ios::binary) << whole.Finish();
+
+  const PdfReading read = ReadPdf(book, 5);
+  EXPECT_NE(read.info.find("Pages:           5"), std::string::npos) << read.info;
+  EXPECT_NE(read.info.find("Title:           Kitap Şişli"), std::string::npos) << read.info;
+  EXPECT_EQ(read.info.find("rror"), std::string::npos) << read.info;
+  for (int page = 0; page < 5; ++page) {
+    const std::string& source = sources[static_cast<std::size_t>(std::min(page, 3))];
+    const PdfReading own = ReadPdf(source, page < 3 ? 1 : 2);
+    const std::size_t at = page < 3 ? 0 : static_cast<std::size_t>(page - 3);
+    EXPECT_NE(read.texts[static_cast<std::size_t>(page)].find("Sayfa" + std::to_string(page)), std::string::npos)
+        << "page " << page;
+    EXPECT_EQ(read.texts[static_cast<std::size_t>(page)], own.texts[at]) << "page " << page;
+    EXPECT_EQ(read.rasters[static_cast<std::size_t>(page)], own.rasters[at]) << "page " << page;
+  }
+}
+
+// What it cannot take over as it stands is refused, naming its source,
+// and leaves the pages taken before as they were.
+TEST(PdfPages, RefusesWhatItCannotReadAndKeepsWhatItHas) {
+  testing::TempDir dir;
+  const std::string good_file = dir.File("good.pdf");
+  RenderDrawing(*NumberedDrawing("Sayfa0"), good_file);
+  const std::string good = testing::FileText(good_file);
+  const std::size_t startxref = good.rfind("startxref");
+  const std::size_t trailer = good.rfind("trailer");
+  const std::size_t xref = good.rfind("\nxref\n") + 1;
+  ASSERT_NE(startxref, std::string::npos);
+  ASSERT_NE(trailer, std::string::npos);
+  auto replaced = [&](std::size_t at, std::size_t length, const std::string& by) {
+    return std::string(good).replace(at, length, by);
+  };
+  struct Case {
+    const char* name;
+    std::string pdf;
+  };
+  const Case cases[] = {
+      {"not a PDF", "Bu bir PDF değil"},
+      {"cut off before its table", good.substr(0, good.size() / 2)},
+      {"without startxref", replaced(startxref, 9, "startxrex")},
+      {"table offset past the end", replaced(startxref, 9, "startxref\n999999999\n%%EOF\n")},
+      {"table offset not at a table", replaced(startxref, good.size() - startxref, "startxref\n20\n%%EOF\n")},
+      {"an updated file", replaced(trailer, 7, "trailer\n<< /Prev 20 >>\n")},
+      {"objects that are not where the table says", replaced(xref + 8, 40, std::string(40, '0'))},
+      {"an unbalanced string", replaced(good.find("/Type /Page\n"), 12, "/Type (Page\n")},
+  };
+  for (const Case& c : cases) {
+    PdfPages whole("kitap");
+    whole.Append(good, "ilk.pdf");
+    try {
+      whole.Append(c.pdf, "bozuk.pdf");
+      ADD_FAILURE() << c.name << ": taken";
+    } catch (const host::FileError& e) {
+      EXPECT_NE(std::string(e.what()).find("bozuk.pdf"), std::string::npos) << c.name << ": " << e.what();
+    }
+    EXPECT_EQ(whole.Pages(), 1) << c.name;
+    const std::string book = dir.File("kitap.pdf");
+    std::ofstream(book, std::ios::binary) << whole.Finish();
+    const PdfReading read = ReadPdf(book, 1);
+    EXPECT_NE(read.info.find("Pages:           1"), std::string::npos) << c.name << ": " << read.info;
+    EXPECT_NE(read.texts[0].find("Sayfa0"), std::string::npos) << c.name;
+  }
+}
+
+// A book put together from its pages' PDFs: a PDF supplied before or
+// after its page is added is taken over as it came (the book does not draw
+// that page); a page whose PDF failed or never came is drawn by the book;
+// the order is the order added. A supplied PDF that cannot be taken over
+// fails the book, which writes nothing.
+TEST(PdfBook, FromThePagesPdfsTakesThemOverAndDrawsThoseThatDidNotCome) {
+  testing::TempDir dir;
+  RenderOptions options;
+  options.page_width_mm = 210.0;
+  PdfBook book(dir.File("kitap.pdf"), options, true);
+  std::vector<std::string> files;
+  for (int i = 0; i < 6; ++i) {
+    files.push_back(dir.File("page" + std::to_string(i) + ".ncz"));
+    WriteDrawing(*NumberedDrawing("Sayfa" + std::to_string(i)), files.back());
+  }
+  const auto pdf_of = [&](const std::string& label) {
+    return RenderDrawing(*NumberedDrawing(label), dir.File(label + ".pdf"), options);
+  };
+  book.Supply(files[3], pdf_of("Sayfa3"));  // before its page
+  book.Add(files[0], ReadDrawing(files[0]));
+  book.Supply(files[0], pdf_of("Sayfa0"));
+  book.Add(files[1]);
+  book.Supply(files[1], pdf_of("Verilen1"));  // taken over, not drawn
+  book.Add(files[2], ReadDrawing(files[2]));
+  book.Supply(files[2], "");  // its render failed
+  book.Add(files[3]);
+  book.Add(files[4], ReadDrawing(files[4]));  // never supplied
+  book.Add(files[5]);
+  EXPECT_EQ(book.Finish(), 6);
+  const PdfReading read = ReadPdf(dir.File("kitap.pdf"), 6);
+  const char* expected[] = {"Sayfa0", "Verilen1", "Sayfa2", "Sayfa3", "Sayfa4", "Sayfa5"};
+  for (std::size_t page = 0; page < 6; ++page) {
+    EXPECT_NE(read.texts[page].find(expected[page]), std::string::npos) << "page " << page << ": " << read.texts[page];
+  }
+
+  PdfBook failing(dir.File("bozuk.pdf"), options, true);
+  failing.Add(files[0]);
+  failing.Supply(files[0], "Bu bir PDF değil");
+  try {
+    failing.Finish();
+    ADD_FAILURE() << "a book with a page that cannot be taken over was written";
+  } catch (const host::FileError& e) {
+    EXPECT_NE(std::string(e.what()).find("page0.ncz"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("bozuk.pdf")));
 }
 
 // A callback given after some renders runs once they are all done, failed

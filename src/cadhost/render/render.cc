@@ -1,5 +1,7 @@
 #include "cadhost/render/render.h"
 
+#include "cadhost/render/pdf_pages.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QFileInfo>
@@ -26,6 +28,7 @@
 #include "cadhost/files.h"
 #include "cadhost/render/gui_application.h"
 #include "cadhost/render/painter.h"
+#include "cadhost/render/pdf_pages.h"
 #include "host/atomic_file.h"
 #include "host/errors.h"
 #include "host/numbers.h"
@@ -193,7 +196,7 @@ QByteArray RenderPdf(const Document& document, const std::string& path, const Re
 
 }  // namespace
 
-void RenderDrawing(const Document& document, const std::string& path, const RenderOptions& options) {
+std::string RenderDrawing(const Document& document, const std::string& path, const RenderOptions& options) {
   Format format = FormatOf(path);
   if (options.png_pixels < 1 || !(options.page_width_mm > 0.0)) {
     throw host::FileError("cannot render " + path + ": the image size must be positive");
@@ -213,7 +216,9 @@ void RenderDrawing(const Document& document, const std::string& path, const Rend
         bytes = RenderPdf(document, path, options);
         break;
     }
-    host::WriteFileAtomically(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    std::string written(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    host::WriteFileAtomically(path, written);
+    return written;
   } catch (const host::FileError&) {
     throw;
   } catch (const host::HostError& error) {
@@ -242,7 +247,8 @@ void RenderPdfBook(const std::vector<std::string>& drawings, const std::string& 
   }
 }
 
-PdfBook::PdfBook(std::string path, RenderOptions options) : path_(std::move(path)), options_(std::move(options)) {
+PdfBook::PdfBook(std::string path, RenderOptions options, bool from_page_pdfs)
+    : path_(std::move(path)), options_(std::move(options)), from_page_pdfs_(from_page_pdfs) {
   if (FormatOf(path_) != Format::kPdf) throw host::FileError("cannot render " + path_ + ": a book is a .pdf file");
   if (!(options_.page_width_mm > 0.0)) {
     throw host::FileError("cannot render " + path_ + ": the page size must be positive");
@@ -272,6 +278,15 @@ void PdfBook::Add(std::string drawing, std::shared_ptr<const Document> document)
   ready_.notify_one();
 }
 
+void PdfBook::Supply(const std::string& drawing, std::string pdf) {
+  if (!from_page_pdfs_) return;
+  {
+    std::lock_guard lock(mutex_);
+    supplied_[drawing].push_back(std::move(pdf));
+  }
+  ready_.notify_one();
+}
+
 int PdfBook::Finish() {
   {
     std::lock_guard lock(mutex_);
@@ -286,24 +301,55 @@ int PdfBook::Finish() {
   return pages_drawn_;
 }
 
+std::optional<PdfBook::Page> PdfBook::Next(std::string* pdf) {
+  std::unique_lock lock(mutex_);
+  ready_.wait(lock, [&] {
+    if (pages_.empty()) return closing_;
+    // A page of a book from the pages' PDFs waits for its PDF until the
+    // book is finished.
+    return !from_page_pdfs_ || closing_ || supplied_.count(pages_.front().drawing) > 0;
+  });
+  if (pages_.empty()) return std::nullopt;
+  Page page = std::move(pages_.front());
+  pages_.pop_front();
+  if (page.document) --held_;
+  if (const auto it = supplied_.find(page.drawing); it != supplied_.end()) {
+    *pdf = std::move(it->second.front());
+    it->second.pop_front();
+    if (it->second.empty()) supplied_.erase(it);
+  }
+  return page;
+}
+
 void PdfBook::Draw() {
   try {
-    const QByteArray bytes = RenderPdfPages(
-        [this](int) -> std::shared_ptr<const Document> {
-          Page page;
-          {
-            std::unique_lock lock(mutex_);
-            ready_.wait(lock, [this] { return closing_ || !pages_.empty(); });
-            if (pages_.empty()) return nullptr;
-            page = std::move(pages_.front());
-            pages_.pop_front();
-            if (page.document) --held_;
-          }
-          if (page.document) return page.document;
-          return ReadDrawing(page.drawing);
-        },
-        path_, options_, &pages_drawn_);
-    bytes_.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (from_page_pdfs_) {
+      PdfPages book(QFileInfo(QString::fromStdString(path_)).completeBaseName().toStdString());
+      std::string pdf;
+      while (std::optional<Page> page = Next(&pdf)) {
+        if (pdf.empty()) {
+          const std::shared_ptr<const Document> document =
+              page->document ? page->document : std::shared_ptr<const Document>(ReadDrawing(page->drawing));
+          const QByteArray drawn = RenderPdf(*document, path_, options_);
+          pdf.assign(drawn.constData(), static_cast<std::size_t>(drawn.size()));
+        }
+        book.Append(pdf, page->drawing);
+        pdf.clear();
+      }
+      pages_drawn_ = book.Pages();
+      if (pages_drawn_ > 0) bytes_ = book.Finish();
+    } else {
+      std::string unused;
+      const QByteArray bytes = RenderPdfPages(
+          [&](int) -> std::shared_ptr<const Document> {
+            std::optional<Page> page = Next(&unused);
+            if (!page) return nullptr;
+            if (page->document) return page->document;
+            return ReadDrawing(page->drawing);
+          },
+          path_, options_, &pages_drawn_);
+      bytes_.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    }
   } catch (const host::FileError&) {
     error_ = std::current_exception();
   } catch (const std::exception& error) {
@@ -314,6 +360,7 @@ void PdfBook::Draw() {
     std::lock_guard lock(mutex_);
     closing_ = true;
     pages_.clear();
+    supplied_.clear();
     held_ = 0;
   }
 }

@@ -88,12 +88,13 @@ void RenderQueue::Work() {
       if (job.document) --held_;
     }
     std::string failure;
+    std::string written;
     try {
       if (job.document) {
-        RenderDrawing(*job.document, job.output, options_);
+        written = RenderDrawing(*job.document, job.output, options_);
       } else {
         const std::unique_ptr<Document> document = ReadDrawing(job.drawing);
-        RenderDrawing(*document, job.output, options_);
+        written = RenderDrawing(*document, job.output, options_);
       }
     } catch (const std::exception& e) {
       failure = e.what();
@@ -101,8 +102,17 @@ void RenderQueue::Work() {
       failure = job.output + ": the render failed";
     }
     if (!failure.empty()) {
+      written.clear();
       std::lock_guard lock(mutex_);
       failures_.emplace_back(job.number, std::move(failure));
+    }
+    if (rendered_) {
+      try {
+        rendered_(job.drawing, std::move(written));
+      } catch (...) {
+        // Out of memory handing it over: whoever waits for it makes it
+        // anew (a book draws a page whose PDF did not come).
+      }
     }
     Finished(job.number);
   }

@@ -36,6 +36,13 @@ class RenderQueue {
   // little memory however far the caller runs ahead.
   void Add(std::string drawing, std::string output, std::shared_ptr<const Document> document = nullptr);
 
+  // Hands what each render wrote (empty when it failed) with its drawing
+  // to rendered, on the worker that made it (e.g. a PdfBook's Supply).
+  // Set before the first Add.
+  void KeepRendered(std::function<void(const std::string& drawing, std::string bytes)> rendered) {
+    rendered_ = std::move(rendered);
+  }
+
   // Runs done once every render added before this call has finished
   // (rendered or failed): at once on the calling thread when none is
   // outstanding, otherwise on the worker that finishes the last of them.
@@ -67,6 +74,7 @@ class RenderQueue {
   void Finished(std::size_t number);
 
   RenderOptions options_;
+  std::function<void(const std::string&, std::string)> rendered_;
   std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<Job> jobs_;
