@@ -11,7 +11,11 @@
 #include <charconv>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
+#include <string_view>
 #include <system_error>
+#include <unordered_map>
+#include <vector>
 
 #include "host/errors.h"
 
@@ -55,19 +59,63 @@ pid_t TempOwner(std::string_view rest) {
 
 bool ProcessLives(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
+// The temporaries found in a folder the first time this process saved
+// into it, by the name of the file each belongs to. A folder is listed
+// once: a sketch run saves thousands of files into one folder, and listing
+// it for each made every save slower than the one before.
+class TemporaryListing {
+ public:
+  // The temporaries of folder/name as listed (the folder is listed now if
+  // it was not yet); taken out of the listing, as the caller deals with
+  // them.
+  std::vector<std::string> Take(const std::string& folder, const std::string& name) {
+    std::lock_guard lock(mutex_);
+    auto [it, first] = folders_.try_emplace(folder);
+    if (first) it->second = List(folder);
+    const auto found = it->second.find(name);
+    if (found == it->second.end()) return {};
+    std::vector<std::string> temporaries = std::move(found->second);
+    it->second.erase(found);
+    return temporaries;
+  }
+
+ private:
+  using Listing = std::unordered_map<std::string, std::vector<std::string>>;
+
+  static Listing List(const std::string& folder) {
+    Listing listing;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return listing;
+    while (const dirent* entry = ::readdir(dir)) {
+      // ".NAME.kroki-tmp-PID-N...": NAME is up to the last tag.
+      const std::string_view entry_name(entry->d_name);
+      const std::size_t tag = entry_name.rfind(kTempTag);
+      if (entry_name.size() < 2 || entry_name[0] != '.' || tag == std::string_view::npos || tag < 2) continue;
+      listing[std::string(entry_name.substr(1, tag - 1))].emplace_back(entry_name);
+    }
+    ::closedir(dir);
+    return listing;
+  }
+
+  std::mutex mutex_;
+  std::unordered_map<std::string, Listing> folders_;
+};
+
+TemporaryListing& Temporaries() {
+  static TemporaryListing listing;
+  return listing;
+}
+
 // Removes the temporaries of folder/name that saves killed before they
 // could clean up have left. Best effort: a temporary that cannot be removed
 // only takes room, it never stands in the way of this save.
 void RemoveStaleTemporaries(const std::string& folder, const std::string& name) {
-  DIR* listing = ::opendir(folder.c_str());
-  if (listing == nullptr) return;
   const std::string prefix = TempPrefix(name);
   const pid_t self = ::getpid();
   const std::time_t now = std::time(nullptr);
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string_view entry_name(entry->d_name);
-    if (!entry_name.starts_with(prefix)) continue;
-    const pid_t owner = TempOwner(entry_name.substr(prefix.size()));
+  for (const std::string& entry_name : Temporaries().Take(folder, name)) {
+    if (!std::string_view(entry_name).starts_with(prefix)) continue;
+    const pid_t owner = TempOwner(std::string_view(entry_name).substr(prefix.size()));
     if (owner == 0) continue;
     const std::string path = (fs::path(folder) / entry_name).string();
     struct stat status {};
@@ -77,7 +125,6 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& name) 
     if (owner != self && ProcessLives(owner) && !old) continue;
     ::unlink(path.c_str());
   }
-  ::closedir(listing);
 }
 
 }  // namespace

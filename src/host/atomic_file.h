@@ -20,6 +20,7 @@ namespace kroki::host {
 //   replaces. A save killed before it could clean up leaves one behind;
 //   the next save of the same file removes those whose process is gone (or
 //   that are more than a day old, in case the process number was reused).
+//   A process lists a folder for them once, at its first save into it.
 // - A file with several hard links becomes a file of its own under this
 //   name; its other names keep the old content. Writing into the shared
 //   file in place would make every name half-written if the save failed.
