@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clipper.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/toolkit.h"
 #include "geometry/polygon_toolkit.h"
 #include "sketch_fixture.h"
 
@@ -89,6 +92,79 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"leaves_and_reenters_eastwards", {20, -5}, {20, 35}, {20, 20}, {20, 30}, {{{20, 0}, {20, 10}}}},
         LineCase{"leaves_and_reenters_westwards", {20, 35}, {20, -5}, {20, 10}, {20, 0}, {{{20, 30}, {20, 20}}}}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The cut of a line as Clipper alone gives it (the last piece, turned to
+// the line's rounded bearing), for comparison.
+std::optional<std::pair<HostCoord, HostCoord>> ClipperCut(app::Workspace& ws, const HostPolyline& area,
+                                                          const HostCoord& a, const HostCoord& b) {
+  const geometry::PolygonToolkit toolkit = app::Toolkit(ws);
+  const auto to_clipper = [](const geometry::IntPath& path) {
+    ClipperLib::Path out;
+    for (const geometry::IntPoint& p : path) out.emplace_back(p.x, p.y);
+    return out;
+  };
+  ClipperLib::Clipper clipper;
+  clipper.AddPath(to_clipper(toolkit.ToPathTruncated(HostPolyline({a, b}, false), false)), ClipperLib::ptSubject,
+                  false);
+  clipper.AddPath(to_clipper(toolkit.ToPathTruncated(area, false)), ClipperLib::ptClip, true);
+  ClipperLib::PolyTree tree;
+  clipper.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  const auto grads = [](const HostCoord& p, const HostCoord& q) {
+    return std::nearbyint(geometry::BearingGrads(q.X() - p.X(), q.Y() - p.Y()));
+  };
+  std::optional<std::pair<HostCoord, HostCoord>> last;
+  for (const ClipperLib::PolyNode* node : tree.Childs) {
+    if (node->Contour.size() != 2) continue;
+    geometry::IntPath path;
+    for (const ClipperLib::IntPoint& p : node->Contour) path.push_back({p.X, p.Y});
+    const HostPolyline piece = toolkit.FromPath(path);
+    HostCoord from = piece.Vertex(0);
+    HostCoord to = piece.Vertex(1);
+    if (grads(from, to) != grads(a, b)) std::swap(from, to);
+    last = {from, to};
+  }
+  return last;
+}
+
+// Lines wholly inside are cut without Clipper: every line gives exactly
+// what Clipper gives, for lines inside, crossing, along an edge, through a
+// corner, ending on the outline, of no length, at fractions of the scale,
+// in the U and in an outline drawn twice round over itself.
+TEST_F(ClipTest, EveryLineGivesWhatClipperGives) {
+  const struct {
+    const char* name;
+    HostPolyline area;
+  } areas[] = {
+      {"u", Ring(kUShape)},
+      {"twice round", Ring("0 0, 0 30, 30 30, 30 0, 0 0, 0 30, 30 30, 30 0")},
+      {"bow tie", Ring("0 0, 30 30, 30 0, 0 30")},
+  };
+  std::vector<double> stops = {-5,       0,  0.0004, 0.0041, 5,       9.9959,  9.99995, 10,
+                               10.00049, 15, 19.996, 20,     25.3333, 29.9961, 30,      35};
+  int wholly_inside = 0;
+  for (const auto& area : areas) {
+    for (double x1 : stops) {
+      for (double y1 : stops) {
+        for (int k = 0; k < 24; ++k) {
+          const double x2 = stops[static_cast<std::size_t>(k * 7 + 3) % stops.size()];
+          const double y2 = stops[static_cast<std::size_t>(k * 5 + static_cast<int>(x1 + y1 + 40)) % stops.size()];
+          const HostCoord a = At(x1, y1);
+          const HostCoord b = At(x2, y2);
+          const std::optional<HostObject> piece = ClipLineToArea(*ws_, area.area, LineObject(a, b));
+          const auto expected = ClipperCut(*ws_, area.area, a, b);
+          const std::string label = std::string(area.name) + ": " + std::to_string(x1) + " " + std::to_string(y1) +
+                                    " -> " + std::to_string(x2) + " " + std::to_string(y2);
+          ASSERT_EQ(piece.has_value(), expected.has_value()) << label;
+          if (!piece) continue;
+          EXPECT_EQ(piece->Point1(), expected->first) << label;
+          EXPECT_EQ(piece->Point2(), expected->second) << label;
+          if (x1 > 0 && x1 < 30 && y1 > 0 && y1 < 30 && x2 > 0 && x2 < 30 && y2 > 0 && y2 < 30) ++wholly_inside;
+        }
+      }
+    }
+  }
+  EXPECT_GT(wholly_inside, 100);
+}
 
 TEST_F(ClipTest, ALineOutsideGivesNothing) {
   EXPECT_FALSE(ClipLineToArea(*ws_, Ring(kUShape), LineObject(At(40, 0), At(40, 30))).has_value());
