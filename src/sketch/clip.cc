@@ -93,16 +93,24 @@ bool FarFrom(const geometry::IntPoint& r, const geometry::IntPoint& p, const geo
 // (Clipper rounds where edges meet a scan line, so a line that only comes
 // near the outline is left to it.)
 bool WhollyInside(const IntPath& ring, const geometry::IntPoint& a, const geometry::IntPoint& b) {
-  constexpr double kMargin = 4.0;
+  constexpr std::int64_t kMargin = 4;
   if (ring.size() < 3 || a == b) return false;
+  // The segment's box grown by the margin: an edge whose box lies beyond
+  // it is farther than the margin.
+  const std::int64_t low_x = std::min(a.x, b.x) - kMargin;
+  const std::int64_t high_x = std::max(a.x, b.x) + kMargin;
+  const std::int64_t low_y = std::min(a.y, b.y) - kMargin;
+  const std::int64_t high_y = std::max(a.y, b.y) + kMargin;
   int winding = 0;
   for (std::size_t i = 0; i < ring.size(); ++i) {
     const geometry::IntPoint& p = ring[i];
     const geometry::IntPoint& q = ring[(i + 1) % ring.size()];
+    const bool near = std::max(p.x, q.x) >= low_x && std::min(p.x, q.x) <= high_x && std::max(p.y, q.y) >= low_y &&
+                      std::min(p.y, q.y) <= high_y;
     // Apart unless they meet; then the nearest two are an end of one and
     // the other.
-    if (Meet(a, b, p, q) || !FarFrom(a, p, q, kMargin) || !FarFrom(b, p, q, kMargin) || !FarFrom(p, a, b, kMargin) ||
-        !FarFrom(q, a, b, kMargin)) {
+    if (near && (Meet(a, b, p, q) || !FarFrom(a, p, q, kMargin) || !FarFrom(b, p, q, kMargin) ||
+                 !FarFrom(p, a, b, kMargin) || !FarFrom(q, a, b, kMargin))) {
       return false;
     }
     // a lies on none of the edges: the edges crossing its parallel count.
