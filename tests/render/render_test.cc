@@ -230,6 +230,18 @@ TEST(RenderQueue, RendersOnWorkersAsTheCallingThreadDoesAndReportsEachFailure) {
   }
 }
 
+// Finishing the book fails naming the page's file, and nothing is written
+// at path.
+void ExpectBookFailsNaming(PdfBook& book, const std::string& page, const std::string& path) {
+  try {
+    book.Finish();
+    ADD_FAILURE() << "a book with a page that failed was written";
+  } catch (const host::FileError& e) {
+    EXPECT_NE(std::string(e.what()).find(page), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 // A book drawn while its pages come: pages in the order added, whether
 // given in memory or as a file to read (more than the book keeps in memory
 // at once); a page that cannot be read fails the book, which then writes
@@ -263,13 +275,7 @@ TEST(PdfBook, DrawsThePagesInTheOrderAddedFromMemoryOrFromTheirFiles) {
   failing.Add(files.front());
   failing.Add(dir.File("missing.ncz"));
   failing.Add(files.back());
-  try {
-    failing.Finish();
-    ADD_FAILURE() << "a book with a page that cannot be read was written";
-  } catch (const host::FileError& e) {
-    EXPECT_NE(std::string(e.what()).find("missing.ncz"), std::string::npos) << e.what();
-  }
-  EXPECT_FALSE(std::filesystem::exists(dir.File("bozuk.pdf")));
+  ExpectBookFailsNaming(failing, "missing.ncz", dir.File("bozuk.pdf"));
 
   PdfBook empty(dir.File("bos.pdf"), options);
   EXPECT_EQ(empty.Finish(), 0);
@@ -435,13 +441,7 @@ TEST(PdfBook, FromThePagesPdfsTakesThemOverAndDrawsThoseThatDidNotCome) {
   PdfBook failing(dir.File("bozuk.pdf"), options, true);
   failing.Add(files[0]);
   failing.Supply(files[0], "Bu bir PDF değil");
-  try {
-    failing.Finish();
-    ADD_FAILURE() << "a book with a page that cannot be taken over was written";
-  } catch (const host::FileError& e) {
-    EXPECT_NE(std::string(e.what()).find("page0.ncz"), std::string::npos) << e.what();
-  }
-  EXPECT_FALSE(std::filesystem::exists(dir.File("bozuk.pdf")));
+  ExpectBookFailsNaming(failing, "page0.ncz", dir.File("bozuk.pdf"));
 }
 
 // A callback given after some renders runs once they are all done, failed
