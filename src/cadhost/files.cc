@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "cadhost/dxf.h"
@@ -32,20 +34,40 @@ std::unique_ptr<Document> ReadDrawing(const std::string& path) {
 
 namespace {
 
+// Whether name is that of a temporary of an earlier version's save:
+// ".NAME.EXT.tmpDIGITS.EXT" for a drawing NAME.EXT (.ncz or .dxf).
+bool IsOldTemporary(const std::string& name) {
+  for (const char* ext : {".ncz", ".dxf"}) {
+    const std::string extension = ext;
+    if (name.size() < 1 + extension.size() + 4 || name[0] != '.' || !name.ends_with(extension)) continue;
+    const std::string rest = name.substr(0, name.size() - extension.size());
+    const std::size_t tmp = rest.rfind(".tmp");
+    if (tmp == std::string::npos || tmp + 4 == rest.size()) continue;
+    if (!std::all_of(rest.begin() + static_cast<std::ptrdiff_t>(tmp + 4), rest.end(), host::IsAsciiDigit)) continue;
+    const std::string drawing = rest.substr(1, tmp - 1);
+    if (drawing.size() > extension.size() && drawing.ends_with(extension)) return true;
+  }
+  return false;
+}
+
 // Earlier versions saved a drawing through a temporary named
 // ".NAME.tmpDIGITS.EXT" beside it, which a killed save left behind for
-// good; the next save of the drawing removes them.
+// good. The first save into a folder in a process removes those of every
+// drawing in it: a sketch run saves thousands of drawings into one
+// folder, and listing it for each save made every save slower than the
+// one before.
 void RemoveOldTemporaries(const std::string& path) {
+  static std::mutex mutex;
+  static std::set<std::string> swept;
   const std::filesystem::path target(path);
-  const std::string prefix = "." + target.filename().string() + ".tmp";
-  const std::string ext = target.extension().string();
-  std::error_code error;
   const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+  {
+    std::lock_guard lock(mutex);
+    if (!swept.insert(folder.string()).second) return;
+  }
+  std::error_code error;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() <= prefix.size() + ext.size() || !name.starts_with(prefix) || !name.ends_with(ext)) continue;
-    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - ext.size());
-    if (!std::all_of(digits.begin(), digits.end(), host::IsAsciiDigit)) continue;
+    if (!IsOldTemporary(it->path().filename().string())) continue;
     std::error_code ignored;
     if (it->is_regular_file(ignored)) std::filesystem::remove(it->path(), ignored);
   }

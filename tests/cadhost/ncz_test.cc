@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "cadhost/files.h"
 #include "cadhost/same_document.h"
@@ -333,6 +335,27 @@ TEST(Ncz, FailedSaveLeavesTheTargetAndNoTemporaryFile) {
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) files += entry.is_regular_file();
   EXPECT_EQ(files, 1);
+}
+
+// Temporaries that saves of earlier versions left (".NAME.tmpDIGITS.EXT")
+// go with the first save into their folder, whichever drawing they belong
+// to; files of other shapes stay.
+TEST(Ncz, SaveRemovesTheTemporariesOfEarlierVersions) {
+  testing::TempDir dir;
+  const std::vector<std::string> old = {".101_1.ncz.tmp12.ncz", ".101_2.ncz.tmp7.ncz", ".proje.dxf.tmp3.dxf"};
+  const std::vector<std::string> kept = {
+      ".101_1.ncz.tmp.ncz",      // no digits
+      ".101_1.ncz.tmp1a.ncz",    // not only digits
+      ".101_1.pdf.tmp12.pdf",    // not a drawing's
+      ".101_1.ncz.tmp12.dxf",    // extensions that differ
+      "101_1.ncz.tmp12.ncz",     // not hidden
+      ".101_1.ncz.kroki-tmp-1",  // this version's own, removed elsewhere
+  };
+  for (const std::string& name : old) std::ofstream(dir.File(name)) << "x";
+  for (const std::string& name : kept) std::ofstream(dir.File(name)) << "x";
+  WriteDrawing(*FullDocument(), dir.File("yeni.ncz"));
+  for (const std::string& name : old) EXPECT_FALSE(std::filesystem::exists(dir.File(name))) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(dir.File(name))) << name;
 }
 
 }  // namespace
