@@ -74,7 +74,8 @@ bool Meet(const geometry::IntPoint& a, const geometry::IntPoint& b, const geomet
 }
 
 // Whether r lies farther than margin from the segment p-q.
-bool FarFrom(const geometry::IntPoint& r, const geometry::IntPoint& p, const geometry::IntPoint& q, double margin) {
+bool FarFrom(const geometry::IntPoint& r, const geometry::IntPoint& p, const geometry::IntPoint& q,
+             std::int64_t margin) {
   const long double dx = static_cast<long double>(q.x - p.x);
   const long double dy = static_cast<long double>(q.y - p.y);
   const long double rx = static_cast<long double>(r.x - p.x);

@@ -9,11 +9,11 @@
 #include <exception>
 #include <map>
 #include <optional>
-#include <stdexcept>
 #include <unordered_map>
 #include <utility>
 
 #include "host/errors.h"
+#include "host/utf8.h"
 
 namespace kroki::cadhost::render {
 namespace {
@@ -286,37 +286,22 @@ std::string Renumbered(std::string_view text, const std::vector<Token>& tokens,
   return out;
 }
 
-// A text string in the PDF's own notation: UTF-16BE in hex, with its mark.
+// A text string in the PDF's own notation: UTF-16BE in hex, with its mark
+// (a byte that is no UTF-8 shows as the replacement character).
 std::string PdfText(std::string_view utf8) {
-  std::u16string units;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto byte = static_cast<unsigned char>(utf8[i]);
-    char32_t code = byte;
-    std::size_t length = 1;
-    if (byte >= 0xf0 && i + 3 < utf8.size()) {
-      code =
-          ((byte & 0x07u) << 18) | ((utf8[i + 1] & 0x3fu) << 12) | ((utf8[i + 2] & 0x3fu) << 6) | (utf8[i + 3] & 0x3fu);
-      length = 4;
-    } else if (byte >= 0xe0 && i + 2 < utf8.size()) {
-      code = ((byte & 0x0fu) << 12) | ((utf8[i + 1] & 0x3fu) << 6) | (utf8[i + 2] & 0x3fu);
-      length = 3;
-    } else if (byte >= 0xc0 && i + 1 < utf8.size()) {
-      code = ((byte & 0x1fu) << 6) | (utf8[i + 1] & 0x3fu);
-      length = 2;
-    }
-    i += length;
-    if (code >= 0x10000) {
-      code -= 0x10000;
-      units.push_back(static_cast<char16_t>(0xd800 + (code >> 10)));
-      units.push_back(static_cast<char16_t>(0xdc00 + (code & 0x3ff)));
-    } else {
-      units.push_back(static_cast<char16_t>(code));
-    }
-  }
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out = "<FEFF";
-  for (char16_t unit : units) {
-    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xf];
+  const auto unit = [&](char32_t value) {
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xf];
+  };
+  for (std::size_t i = 0; i < utf8.size();) {
+    const char32_t code = host::NextUtf8(utf8, i).value_or(U'\uFFFD');
+    if (code >= 0x10000) {
+      unit(0xd800 + ((code - 0x10000) >> 10));
+      unit(0xdc00 + ((code - 0x10000) & 0x3ff));
+    } else {
+      unit(code);
+    }
   }
   return out + ">";
 }
@@ -330,9 +315,9 @@ void PdfPages::Append(std::string_view pdf, const std::string& source_name) {
     if (pdf.substr(0, 5) != "%PDF-") throw Malformed();
     const Source source = ReadSource(pdf);
     const std::string_view text = source.text;
-    const std::vector<Token> root = ValueOf(text, source.trailer, "/Root");
-    if (root.size() != 3) throw Malformed();
-    const int catalog_number = References(text, root).at(0);
+    const std::vector<int> root = References(text, ValueOf(text, source.trailer, "/Root"));
+    if (root.size() != 1) throw Malformed();
+    const int catalog_number = root[0];
     const Object catalog = ReadObject(source, catalog_number);
     const std::vector<int> tree = References(text, ValueOf(text, catalog.tokens, "/Pages"));
     if (tree.size() != 1) throw Malformed();
@@ -395,8 +380,6 @@ void PdfPages::Append(std::string_view pdf, const std::string& source_name) {
     const std::string_view version = pdf.substr(5, 3);
     if (version.size() == 3 && version[1] == '.' && version > version_) version_ = std::string(version);
   } catch (const Malformed&) {
-    throw host::FileError(source_name + ": not a PDF whose pages can be taken over as they stand");
-  } catch (const std::out_of_range&) {
     throw host::FileError(source_name + ": not a PDF whose pages can be taken over as they stand");
   }
 }

@@ -1,7 +1,5 @@
 #include "cadhost/render/render.h"
 
-#include "cadhost/render/pdf_pages.h"
-
 #include <QBuffer>
 #include <QByteArray>
 #include <QFileInfo>

@@ -102,7 +102,6 @@ void RenderQueue::Work() {
       failure = job.output + ": the render failed";
     }
     if (!failure.empty()) {
-      written.clear();
       std::lock_guard lock(mutex_);
       failures_.emplace_back(job.number, std::move(failure));
     }
